@@ -14,7 +14,7 @@
 namespace {
 
 const int EntryCount = 100000;
-const char ProgramPath[] = "C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
+const wchar_t ProgramPath[] = L"C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
 const char ListPath[] = "C:\\Program Files\\Tellwick\\TellwickPalm Files.txt";
 
 int InstallRequests;

@@ -1,6 +1,7 @@
-// Fuzzes the two pure pieces that take outside bytes: the File Install List
+// Fuzzes the two pure pieces that take outside text: the File Install List
 // cutter and the program directory finder. The first input byte picks the
-// block size the list arrives in, the second the code page.
+// block size the list arrives in; the rest is the list and, read as UTF-16
+// units, the program's path.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -93,30 +94,27 @@ void CheckCutting(const std::string &list, size_t blockSize)
     Check(joined == Folded(list));
 }
 
-void CheckProgramDirectory(const std::string &bytes, bool shiftJis)
+void CheckProgramDirectory(const std::string &bytes)
 {
-    char path[256] = {};
-    std::memcpy(path, bytes.data(), std::min(bytes.size(), sizeof path - 1));
-    bool leadBytes[256] = {};
-    const unsigned char ranges[12] = {0x81, 0x9F, 0xE0, 0xFC};
-    if (shiftJis)
-        MarkLeadBytes(ranges, sizeof ranges, leadBytes);
-    size_t length = ProgramDirectoryLength(path, leadBytes);
-    Check(length <= std::strlen(path));
-    bool drive = length == 2 && path[1] == ':';
-    Check(length == 0 || drive || path[length - 1] == '\\' || path[length - 1] == '/');
+    std::wstring path;
+    for (size_t i = 0; i + 1 < bytes.size() && bytes[i] != '\0' && bytes[i + 1] != '\0'; i += 2)
+        path += static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) |
+                                     static_cast<uint8_t>(bytes[i + 1]) << 8);
+    size_t length = ProgramDirectoryLength(path.c_str());
+    Check(length <= path.size());
+    Check(length == 0 || path[length - 1] == L'\\' || path[length - 1] == L'/');
+    Check(path.find_first_of(L"\\/", length) == std::wstring::npos);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    if (size < 1)
         return 0;
     size_t blockSize = data[0] % 64 + 1;
-    bool shiftJis = data[1] & 1;
-    std::string bytes(reinterpret_cast<const char *>(data + 2), size - 2);
+    std::string bytes(reinterpret_cast<const char *>(data + 1), size - 1);
     CheckCutting(bytes, blockSize);
-    CheckProgramDirectory(bytes, shiftJis);
+    CheckProgramDirectory(bytes);
     return 0;
 }

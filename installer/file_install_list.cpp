@@ -2,6 +2,7 @@
 // program, to the install library for the chosen user.
 #include <cstring>
 
+#include "installer/exact_ansi_directory.h"
 #include "installer/install_list_cutter.h"
 #include "installer/installer.h"
 #include "installer/program_directory.h"
@@ -20,13 +21,6 @@ const size_t PathSize = 256;
 const size_t MessageSize = sizeof InstallErrorReport - 2 + InstallListEntryMax;
 // Reading in blocks keeps a long list from costing a system call per byte.
 const DWORD ListBlockSize = 4096;
-
-void MarkAnsiLeadBytes(bool (&leadBytes)[256])
-{
-    CPINFO info;
-    if (GetCPInfo(GetACP(), &info))
-        MarkLeadBytes(info.LeadByte, MAX_LEADBYTES, leadBytes);
-}
 
 // The name goes in byte for byte: it is never used as a format, so a per-cent
 // sign in it shows as itself.
@@ -47,22 +41,22 @@ void ShowRefusalReport(const char *report, const char *name, size_t nameLength)
 void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstallFile,
                             bool &installSucceeded)
 {
+    // The program's directory as Windows names it, and as the ANSI text at
+    // the front of every full path.
+    wchar_t programDirectory[MAX_PATH];
     char path[PathSize];
-    char ProgramDirectory[PathSize];
     size_t directoryLength = 0;
     HANDLE list = INVALID_HANDLE_VALUE;
 
-    // A program path that filled the buffer was cut short, and a cut path,
-    // like a list path that does not fit, could name another file: neither is
-    // opened. The program's path is cut down to its directory in place.
-    DWORD programPathLength = GetModuleFileNameA(NULL, ProgramDirectory, PathSize);
-    if (programPathLength != 0 && programPathLength < PathSize) {
-        bool leadBytes[256] = {};
-        MarkAnsiLeadBytes(leadBytes);
-        directoryLength = ProgramDirectoryLength(ProgramDirectory, leadBytes);
-        ProgramDirectory[directoryLength] = '\0';
-        if (directoryLength + sizeof InstallListName <= PathSize) {
-            std::memcpy(path, ProgramDirectory, directoryLength);
+    // A program path that filled the buffer was cut short, and a cut path
+    // could name another folder: nothing is then opened. The program's path
+    // is cut down to its directory in place.
+    DWORD programPathLength = GetModuleFileNameW(NULL, programDirectory, MAX_PATH);
+    if (programPathLength != 0 && programPathLength < MAX_PATH) {
+        programDirectory[ProgramDirectoryLength(programDirectory)] = L'\0';
+        directoryLength =
+            ExactAnsiDirectory(programDirectory, path, PathSize, sizeof InstallListName);
+        if (directoryLength != 0) {
             std::memcpy(path + directoryLength, InstallListName, sizeof InstallListName);
             list = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -75,8 +69,11 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
         return;
     }
 
-    // From here on the path begins with ProgramDirectory, and each entry's
-    // name takes the place of what follows it.
+    // From here on the path begins with the program's directory, and each
+    // entry's name takes the place of what follows it; a name for which that
+    // leaves no room goes after the directory's short name, in a path of its
+    // own.
+    char shortPath[PathSize];
     InstallListCutter cutter = {};
     char block[ListBlockSize];
     const char *next = block;
@@ -99,12 +96,18 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
         if (!InstallListFileName(cutter, nameLength))
             continue;
         const char *name = cutter.entry;
+        char *fullPath = path;
+        size_t nameAt = directoryLength;
+        if (directoryLength + nameLength >= PathSize) {
+            fullPath = shortPath;
+            nameAt = ExactAnsiDirectory(programDirectory, shortPath, PathSize, nameLength + 1);
+        }
         const char *report = InstallErrorReport;
         // A full path that would have to be cut could name another file, so
         // it is refused here instead of being handed over.
-        if (directoryLength + nameLength < PathSize) {
-            std::memcpy(path + directoryLength, name, nameLength + 1);
-            int result = pltInstallFile(userName, path);
+        if (nameAt != 0) {
+            std::memcpy(fullPath + nameAt, name, nameLength + 1);
+            int result = pltInstallFile(userName, fullPath);
             if (result == 0)
                 continue;
             if (result == PltInstallFileMayBeInstalled)

@@ -3,6 +3,7 @@
 // File Install List, release the library and report the outcome.
 #include <cstring>
 
+#include "installer/exact_ansi_directory.h"
 #include "installer/installer.h"
 #include "user_selection/user_selection.h"
 
@@ -16,52 +17,57 @@ const char PalmDesktopCoreKey[] = "Software\\U.S. Robotics\\Pilot Desktop\\Core"
 const char PalmAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Palm.exe";
 const char InstAideFileName[] = "\\instaide.dll";
 
-// Reads the location's "Path" value into InstAidePath; false when the key or
+// Palm Desktop's directory as the registry holds it, with room for a zero
+// after a value that fills the space the query gives it.
+typedef wchar_t PalmDesktopDirectory[InstAidePathSize + 1];
+
+// Reads the location's "Path" value into `directory`; false when the key or
 // the value is absent or the value does not fit.
-bool ReadPalmDesktopDirectory(HKEY root, const char *subKey)
+bool ReadPalmDesktopDirectory(HKEY root, const char *subKey, PalmDesktopDirectory &directory)
 {
     HKEY key;
     if (RegOpenKeyExA(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    DWORD size = InstAidePathSize;
-    LSTATUS result = RegQueryValueExA(key, "Path", NULL, NULL,
-                                      reinterpret_cast<LPBYTE>(InstAidePath), &size);
+    DWORD type;
+    DWORD size = InstAidePathSize * sizeof(wchar_t);
+    LSTATUS result = RegQueryValueExW(key, L"Path", NULL, &type,
+                                      reinterpret_cast<LPBYTE>(directory), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
         return false;
-    // A query that failed at the first location may have left bytes of its own
-    // behind this value's data; they are not part of the directory.
-    if (size < InstAidePathSize)
-        std::memset(InstAidePath + size, 0, InstAidePathSize - size);
+    size_t length = size / sizeof(wchar_t);
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) {
+        // Data of any other type has always been taken byte for byte as the
+        // directory's ANSI text, and only where it fit in InstAidePath. Bytes
+        // that are no text in the code page name no directory.
+        if (size > InstAidePathSize)
+            return false;
+        char bytes[InstAidePathSize];
+        std::memcpy(bytes, directory, size);
+        length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, size, directory,
+                                     InstAidePathSize);
+    }
+    // A value stored without its zero ends with its data; what an earlier
+    // query left behind it is not part of the directory.
+    directory[length] = L'\0';
     return true;
 }
 
-bool IsSeparator(char c)
+bool IsSeparator(wchar_t c)
 {
-    return c == '\\' || c == '/';
+    return c == L'\\' || c == L'/';
 }
 
 // A drive with its root ("C:\") or a network share ("\\server\share"): a path
-// that names the same place whatever the working directory is.
-bool IsFullPath(const char *path)
+// that names the same place whatever the working directory is. A relative
+// one would be looked for in this program's folder or the working directory,
+// which may be a download folder holding anything.
+bool IsFullPath(const wchar_t *path)
 {
     if (IsSeparator(path[0]))
         return IsSeparator(path[1]);
-    char drive = static_cast<char>(path[0] | 0x20);
-    return drive >= 'a' && drive <= 'z' && path[1] == ':' && IsSeparator(path[2]);
-}
-
-// The length of Palm Desktop's directory in InstAidePath; 0 when it does not
-// name one place or leaves no room for the library's file name. A relative
-// one would be looked for in this program's folder or the working directory,
-// which may be a download folder holding anything.
-size_t PalmDesktopDirectoryLength()
-{
-    const void *end = std::memchr(InstAidePath, 0, InstAidePathSize);
-    if (end == NULL || !IsFullPath(InstAidePath))
-        return 0;
-    size_t length = static_cast<const char *>(end) - InstAidePath;
-    return length + sizeof InstAideFileName <= InstAidePathSize ? length : 0;
+    wchar_t drive = static_cast<wchar_t>(path[0] | 0x20);
+    return drive >= L'a' && drive <= L'z' && path[1] == L':' && IsSeparator(path[2]);
 }
 
 template <typename Entry>
@@ -72,7 +78,7 @@ Entry BindKernel32Entry(const char *exportName)
 
 typedef BOOL(WINAPI *SetDefaultDllDirectoriesEntry)(DWORD directoryFlags);
 typedef DLL_DIRECTORY_COOKIE(WINAPI *AddDllDirectoryEntry)(LPCWSTR directory);
-typedef BOOL(WINAPI *SetDllDirectoryAEntry)(LPCSTR directory);
+typedef BOOL(WINAPI *SetDllDirectoryWEntry)(LPCWSTR directory);
 
 // Where the run's DLLs come from is decided at its start: the system
 // directory, joined by Palm Desktop's once the registry has named it; never
@@ -94,30 +100,28 @@ AddDllDirectoryEntry TrustOnlySystemDirectory()
         return addDllDirectory;
     // The best older systems allow: the working directory is left out, though
     // this program's folder still comes first and PATH last.
-    SetDllDirectoryAEntry setDllDirectoryA =
-        BindKernel32Entry<SetDllDirectoryAEntry>("SetDllDirectoryA");
-    if (setDllDirectoryA != NULL)
-        setDllDirectoryA("");
+    SetDllDirectoryWEntry setDllDirectoryW =
+        BindKernel32Entry<SetDllDirectoryWEntry>("SetDllDirectoryW");
+    if (setDllDirectoryW != NULL)
+        setDllDirectoryW(L"");
     return NULL;
 }
 
 // Adds Palm Desktop's directory to where DLLs come from; returns how the
 // library itself is to be loaded, its imports coming from its own directory.
 DWORD TrustPalmDesktopDirectory(AddDllDirectoryEntry addDllDirectory,
-                                const char *palmDesktopDirectory)
+                                const wchar_t *palmDesktopDirectory)
 {
     if (addDllDirectory != NULL) {
-        // Converted as the ANSI loader converts the library's path. Should the
-        // directory not be added, DLLs come from the system directory alone.
-        wchar_t directory[InstAidePathSize];
-        if (MultiByteToWideChar(CP_ACP, 0, palmDesktopDirectory, -1, directory, InstAidePathSize))
-            addDllDirectory(directory);
+        // Should the directory not be added, DLLs come from the system
+        // directory alone.
+        addDllDirectory(palmDesktopDirectory);
         return LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
     }
-    SetDllDirectoryAEntry setDllDirectoryA =
-        BindKernel32Entry<SetDllDirectoryAEntry>("SetDllDirectoryA");
-    if (setDllDirectoryA != NULL)
-        setDllDirectoryA(palmDesktopDirectory);
+    SetDllDirectoryWEntry setDllDirectoryW =
+        BindKernel32Entry<SetDllDirectoryWEntry>("SetDllDirectoryW");
+    if (setDllDirectoryW != NULL)
+        setDllDirectoryW(palmDesktopDirectory);
     return LOAD_WITH_ALTERED_SEARCH_PATH;
 }
 
@@ -133,17 +137,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     bool InstallSucceeded = true;
 
-    if (!ReadPalmDesktopDirectory(HKEY_CURRENT_USER, PalmDesktopCoreKey) &&
-        !ReadPalmDesktopDirectory(HKEY_LOCAL_MACHINE, PalmAppPathKey)) {
+    PalmDesktopDirectory palmDesktopDirectory;
+    if (!ReadPalmDesktopDirectory(HKEY_CURRENT_USER, PalmDesktopCoreKey, palmDesktopDirectory) &&
+        !ReadPalmDesktopDirectory(HKEY_LOCAL_MACHINE, PalmAppPathKey, palmDesktopDirectory)) {
         ShowFailureReport("Could not find Palm Desktop installation directory. Please make sure you "
                     "have correctly installed Palm Desktop.",
                     TellwickInstallationError);
         return 0;
     }
 
-    size_t directoryLength = PalmDesktopDirectoryLength();
+    size_t directoryLength =
+        IsFullPath(palmDesktopDirectory)
+            ? ExactAnsiDirectory(palmDesktopDirectory, InstAidePath, InstAidePathSize,
+                                 sizeof InstAideFileName)
+            : 0;
     if (directoryLength != 0) {
-        DWORD loadFlags = TrustPalmDesktopDirectory(addDllDirectory, InstAidePath);
+        DWORD loadFlags = TrustPalmDesktopDirectory(addDllDirectory, palmDesktopDirectory);
         std::memcpy(InstAidePath + directoryLength, InstAideFileName, sizeof InstAideFileName);
         InstAideModule = LoadLibraryExA(InstAidePath, NULL, loadFlags);
     }

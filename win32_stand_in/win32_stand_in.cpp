@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <strings.h>
 
 #include "user_selection/user_selection_resources.h"
@@ -168,26 +169,72 @@ LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-// The ANSI code page's bytes as the stand-in widens them: a lead byte and the
-// byte after it make one character, any other byte one of its own.
-bool IsLeadByte(BYTE byte)
+// How the stand-in spells text in its ANSI code pages. Enough of each to
+// show what the program must get right, not Windows' tables:
+// - 1252: a character below U+0100 is the byte of its value. A few others
+//   have a best fit, a look-alike that Windows gives unless told not to;
+//   the rest, and each half of a surrogate pair, become '?'.
+// - 932: a character below U+0080 is its byte; a character U+XXYY whose XX
+//   is one of the code page's lead bytes is the two bytes XX YY, so that a
+//   second byte may be 0x5C, as it is for \u8868; the rest become '?'.
+// - 65001: UTF-8, where a lone half of a surrogate pair is an error.
+const std::map<wchar_t, char> BestFits1252 = {
+    {0x0141, 'L'}, {0x0142, 'l'}, {0x017A, 'z'}, {0xFF3C, '\\'}};
+
+bool IsLeadByte(unsigned byte)
 {
-    const std::vector<BYTE> &ranges = StandIn.leadByteRanges;
-    for (size_t i = 0; i + 1 < ranges.size(); i += 2)
-        if (byte >= ranges[i] && byte <= ranges[i + 1])
-            return true;
-    return false;
+    return StandIn.codePage == 932 && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
 }
 
-std::string Narrowed(LPCWSTR wide)
+bool IsSurrogate(unsigned unit, unsigned first)
 {
-    std::string text;
-    for (; *wide != 0; ++wide) {
-        if (*wide > 0xFF)
-            text += static_cast<char>(*wide >> 8);
-        text += static_cast<char>(*wide & 0xFF);
+    return unit >= first && unit <= first + 0x3FF;
+}
+
+// UTF-8 of `text`; `invalid` tells whether it held a lone half of a pair.
+std::string ToUtf8(const std::wstring &text, bool &invalid)
+{
+    std::string utf8;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned c = static_cast<unsigned>(text[i]);
+        if (IsSurrogate(c, 0xD800) && i + 1 < text.size() && IsSurrogate(text[i + 1], 0xDC00)) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (IsSurrogate(c, 0xD800) || IsSurrogate(c, 0xDC00)) {
+            invalid = true;
+            c = 0xFFFD;
+        }
+        int trailing = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        static const unsigned char Leads[] = {0x00, 0xC0, 0xE0, 0xF0};
+        utf8 += static_cast<char>(Leads[trailing] | (c >> (6 * trailing)));
+        for (int shift = 6 * (trailing - 1); shift >= 0; shift -= 6)
+            utf8 += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
     }
-    return text;
+    return utf8;
+}
+
+// `text` in the ANSI code page; `usedDefault` tells whether a character had
+// no spelling and became '?'.
+std::string Ansi(const std::wstring &text, bool bestFit, bool &usedDefault, bool &invalid)
+{
+    if (StandIn.codePage == CP_UTF8)
+        return ToUtf8(text, invalid);
+    std::string ansi;
+    for (wchar_t character : text) {
+        unsigned c = static_cast<unsigned>(character);
+        auto fit = BestFits1252.find(character);
+        if (c < (StandIn.codePage == 932 ? 0x80u : 0x100u)) {
+            ansi += static_cast<char>(c);
+        } else if (c <= 0xFFFF && IsLeadByte(c >> 8)) {
+            ansi += static_cast<char>(c >> 8);
+            ansi += static_cast<char>(c & 0xFF);
+        } else if (bestFit && StandIn.codePage == 1252 && fit != BestFits1252.end()) {
+            ansi += fit->second;
+        } else {
+            ansi += '?';
+            usedDefault = true;
+        }
+    }
+    return ansi;
 }
 
 BOOL WINAPI StandInSetDefaultDllDirectories(DWORD directoryFlags)
@@ -198,14 +245,14 @@ BOOL WINAPI StandInSetDefaultDllDirectories(DWORD directoryFlags)
 
 DLL_DIRECTORY_COOKIE WINAPI StandInAddDllDirectory(LPCWSTR directory)
 {
-    StandIn.events.push_back("AddDllDirectory " + Narrowed(directory));
+    StandIn.events.push_back("AddDllDirectory " + Utf8(directory));
     static int cookie;
     return StandIn.addDllDirectoryFails ? NULL : &cookie;
 }
 
-BOOL WINAPI StandInSetDllDirectoryA(LPCSTR directory)
+BOOL WINAPI StandInSetDllDirectoryW(LPCWSTR directory)
 {
-    StandIn.events.push_back(std::string("SetDllDirectoryA ") + directory);
+    StandIn.events.push_back("SetDllDirectoryW " + Utf8(directory));
     return TRUE;
 }
 
@@ -217,7 +264,7 @@ void ResetStandIn()
     StandIn.kernel32.exports = {
         {"SetDefaultDllDirectories", StandInExport(StandInSetDefaultDllDirectories)},
         {"AddDllDirectory", StandInExport(StandInAddDllDirectory)},
-        {"SetDllDirectoryA", StandInExport(StandInSetDllDirectoryA)},
+        {"SetDllDirectoryW", StandInExport(StandInSetDllDirectoryW)},
     };
     keys.clear();
     modules.clear();
@@ -225,9 +272,17 @@ void ResetStandIn()
     dialog = DialogState();
 }
 
-std::vector<BYTE> ShiftJisLeadByteRanges()
+std::string Utf8(const std::wstring &text)
 {
-    return {0x81, 0x9F, 0xE0, 0xFC};
+    bool invalid = false;
+    return ToUtf8(text, invalid);
+}
+
+StandInValue RegistryText(const std::wstring &text, DWORD type)
+{
+    const std::wstring stored = text + L'\0';
+    return {type, std::string(reinterpret_cast<const char *>(stored.data()),
+                              stored.size() * sizeof(wchar_t))};
 }
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
@@ -245,19 +300,21 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM acc
     return ERROR_SUCCESS;
 }
 
-LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
+LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                                 LPBYTE data, LPDWORD dataSize)
 {
-    StandIn.events.push_back(std::string("RegQueryValueExA ") + valueName);
+    std::string name = Utf8(valueName);
+    StandIn.events.push_back("RegQueryValueExW " + name);
     StandIn.querySizesOnEntry.push_back(*dataSize);
     size_t index = IndexOf(key, KeyBase, keys.size());
-    if (index == keys.size() || reserved != NULL || type != NULL)
-        Fail("RegQueryValueExA with arguments the program never passes");
+    if (index == keys.size() || reserved != NULL || type == NULL || data == NULL)
+        Fail("RegQueryValueExW with arguments the program never passes");
     const auto &values = StandIn.registry[keys[index]];
-    auto value = values.find(valueName);
+    auto value = values.find(name);
     if (value == values.end())
         return ERROR_FILE_NOT_FOUND;
-    const std::string &bytes = value->second;
+    *type = value->second.type;
+    const std::string &bytes = value->second.bytes;
     DWORD room = *dataSize;
     *dataSize = static_cast<DWORD>(bytes.size());
     if (bytes.size() > room) {
@@ -329,55 +386,83 @@ BOOL WINAPI FreeLibrary(HMODULE module)
     return TRUE;
 }
 
-DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
 {
     if (module != NULL || size == 0)
-        Fail("GetModuleFileNameA for another module or into no buffer");
+        Fail("GetModuleFileNameW for another module or into no buffer");
     if (StandIn.modulePathFails)
         return 0;
     // Like Windows from Vista on: a path that does not fit is cut, still
     // zero-terminated, and the whole buffer size is returned.
-    const std::string &path = StandIn.modulePath;
+    const std::wstring &path = StandIn.modulePath;
     size_t copied = std::min<size_t>(path.size(), size - 1);
-    std::memcpy(fileName, path.data(), copied);
-    fileName[copied] = '\0';
+    std::wmemcpy(fileName, path.data(), copied);
+    fileName[copied] = L'\0';
     return path.size() < size ? static_cast<DWORD>(path.size()) : size;
+}
+
+DWORD WINAPI GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size)
+{
+    StandIn.events.push_back("GetShortPathNameW " + Utf8(longPath));
+    auto found = StandIn.shortNames.find(longPath);
+    const std::wstring name = found == StandIn.shortNames.end() ? longPath : found->second;
+    // Too small a buffer is told by the size needed, its zero counted.
+    if (name.size() >= size)
+        return static_cast<DWORD>(name.size() + 1);
+    std::wmemcpy(shortPath, name.c_str(), name.size() + 1);
+    return static_cast<DWORD>(name.size());
 }
 
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
                                int wideSize)
 {
-    if (codePage != CP_ACP || flags != 0 || length != -1)
+    if (codePage != CP_ACP || flags != MB_ERR_INVALID_CHARS || length < 0 ||
+        StandIn.codePage == CP_UTF8)
         Fail("MultiByteToWideChar with arguments the program never passes");
+    const BYTE *bytes = reinterpret_cast<const BYTE *>(text);
     int count = 0;
-    for (const BYTE *next = reinterpret_cast<const BYTE *>(text);; ++next) {
-        wchar_t character = *next;
-        if (IsLeadByte(*next) && next[1] != 0) {
-            character = static_cast<wchar_t>(next[0] << 8 | next[1]);
-            ++next;
+    for (int i = 0; i < length; ++i) {
+        wchar_t character = bytes[i];
+        if (IsLeadByte(bytes[i])) {
+            if (i + 1 == length)
+                return 0; // ERROR_NO_UNICODE_TRANSLATION
+            character = static_cast<wchar_t>(bytes[i] << 8 | bytes[i + 1]);
+            ++i;
         }
         if (count == wideSize)
             return 0; // ERROR_INSUFFICIENT_BUFFER, with the buffer filled
         wide[count++] = character;
-        if (character == 0)
-            return count;
     }
+    return count; // 0 for no bytes: ERROR_INVALID_PARAMETER
+}
+
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
+                               LPSTR text, int size, LPCSTR defaultChar, LPBOOL usedDefaultChar)
+{
+    if (codePage != CP_ACP || wideLength != -1 || size <= 0 || defaultChar != NULL)
+        Fail("WideCharToMultiByte with arguments the program never passes");
+    // As on Windows, UTF-8 takes neither the best-fit flag nor a place for
+    // the used-default flag, and the other code pages no error flag.
+    bool utf8 = StandIn.codePage == CP_UTF8;
+    if ((flags & ~(utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS)) != 0 ||
+        (utf8 && usedDefaultChar != NULL))
+        return 0; // ERROR_INVALID_FLAGS, ERROR_INVALID_PARAMETER
+    bool usedDefault = false;
+    bool invalid = false;
+    std::string ansi = Ansi(wide, (flags & WC_NO_BEST_FIT_CHARS) == 0, usedDefault, invalid);
+    ansi += '\0';
+    if (invalid && (flags & WC_ERR_INVALID_CHARS) != 0)
+        return 0; // ERROR_NO_UNICODE_TRANSLATION
+    if (usedDefaultChar != NULL)
+        *usedDefaultChar = usedDefault;
+    // A text that does not fit fills the buffer and fails.
+    std::memcpy(text, ansi.data(), std::min<size_t>(ansi.size(), size));
+    return ansi.size() <= static_cast<size_t>(size) ? static_cast<int>(ansi.size()) : 0;
 }
 
 UINT WINAPI GetACP()
 {
     return StandIn.codePage;
-}
-
-BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info)
-{
-    if (codePage != StandIn.codePage || StandIn.leadByteRanges.size() > MAX_LEADBYTES - 2)
-        return FALSE;
-    *info = CPINFO();
-    info->MaxCharSize = StandIn.leadByteRanges.empty() ? 1 : 2;
-    info->DefaultChar[0] = '?';
-    std::copy(StandIn.leadByteRanges.begin(), StandIn.leadByteRanges.end(), info->LeadByte);
-    return TRUE;
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,

@@ -28,6 +28,7 @@ typedef const char *LPCSTR;
 typedef wchar_t *LPWSTR;
 typedef const wchar_t *LPCWSTR;
 typedef BYTE *LPBYTE;
+typedef BOOL *LPBOOL;
 typedef DWORD *LPDWORD;
 typedef void *LPVOID;
 typedef void *HANDLE;
@@ -69,6 +70,12 @@ typedef OVERLAPPED *LPOVERLAPPED;
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
 
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define REG_MULTI_SZ 7
+
 #define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
 #define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100
 #define LOAD_LIBRARY_SEARCH_USER_DIRS 0x00000400
@@ -76,6 +83,10 @@ typedef OVERLAPPED *LPOVERLAPPED;
 typedef void *DLL_DIRECTORY_COOKIE;
 
 #define CP_ACP 0
+#define CP_UTF8 65001
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_NO_BEST_FIT_CHARS 0x00000400
 
 #define GENERIC_READ 0x80000000u
 #define FILE_SHARE_READ 0x00000001
@@ -83,15 +94,6 @@ typedef void *DLL_DIRECTORY_COOKIE;
 #define OPEN_EXISTING 3
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
-
-#define MAX_LEADBYTES 12
-#define MAX_DEFAULTCHAR 2
-struct CPINFO {
-    UINT MaxCharSize;
-    BYTE DefaultChar[MAX_DEFAULTCHAR];
-    BYTE LeadByte[MAX_LEADBYTES];
-};
-typedef CPINFO *LPCPINFO;
 
 #define MB_OK 0x00000000L
 #define MB_ICONEXCLAMATION 0x00000030L
@@ -121,7 +123,7 @@ typedef CPINFO *LPCPINFO;
 #define CB_SETCURSEL 0x014E
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
-LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
+LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                                 LPBYTE data, LPDWORD dataSize);
 LSTATUS WINAPI RegCloseKey(HKEY key);
 
@@ -130,12 +132,14 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE reserved, DWORD flags);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 BOOL WINAPI FreeLibrary(HMODULE module);
-DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+DWORD WINAPI GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size);
 
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
                                int wideSize);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
+                               LPSTR text, int size, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 UINT WINAPI GetACP();
-BOOL WINAPI GetCPInfo(UINT codePage, LPCPINFO info);
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,

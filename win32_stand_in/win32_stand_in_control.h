@@ -12,6 +12,16 @@
 
 #include "win32_stand_in/win32_stand_in.h"
 
+// A registry value as Windows keeps it: text of type REG_SZ and its kin is
+// stored as UTF-16, here as the host's wchar_t.
+struct StandInValue {
+    DWORD type;
+    std::string bytes;
+};
+
+// A value of a text type holding `text` and its terminating zero.
+StandInValue RegistryText(const std::wstring &text, DWORD type = REG_SZ);
+
 struct StandInLibrary {
     std::map<std::string, FARPROC> exports;
 };
@@ -47,17 +57,21 @@ struct StandInMessageBox {
 
 struct Win32StandIn {
     // Set up by tests.
-    std::map<std::pair<HKEY, std::string>, std::map<std::string, std::string>> registry;
+    std::map<std::pair<HKEY, std::string>, std::map<std::string, StandInValue>> registry;
     std::map<std::string, StandInLibrary> libraries; // by the exact path given to the loader
     // KERNEL32's loader calls of Windows 8 and later, as ResetStandIn lists
     // them; a test erases those an older Windows lacks.
     StandInLibrary kernel32;
     bool addDllDirectoryFails = false;
     std::map<std::string, StandInFile> files;
-    std::string modulePath = "C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
+    std::wstring modulePath = L"C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
     bool modulePathFails = false;
+    // Short (8.3) names by long path; a path without one is its own short
+    // name, as on a volume that keeps none.
+    std::map<std::wstring, std::wstring> shortNames;
+    // The ANSI code page: 1252, 932 or 65001, converted as win32_stand_in.cpp
+    // says.
     UINT codePage = 1252;
-    std::vector<BYTE> leadByteRanges; // of codePage, in GetCPInfo's form
 
     bool dialogCannotBeCreated = false;
     std::vector<StandInDialogStep> dialogSteps;
@@ -72,7 +86,7 @@ struct Win32StandIn {
     // Recorded while the program runs.
     std::vector<std::string> events;
     std::vector<StandInMessageBox> messageBoxes;
-    std::vector<DWORD> querySizesOnEntry; // RegQueryValueExA's size value as passed
+    std::vector<DWORD> querySizesOnEntry; // RegQueryValueExW's size value as passed
     std::vector<std::string> listEntries; // the dialog's list as it was when it ended
     int listSelection = CB_ERR;
     bool dialogShown = false;
@@ -86,11 +100,11 @@ struct Win32StandIn {
 extern Win32StandIn StandIn;
 
 // Back to a machine with nothing on it: no registry values, no libraries, no
-// files, code page 1252, nothing recorded.
+// files, no short names, code page 1252, nothing recorded.
 void ResetStandIn();
 
-// The lead-byte ranges of code page 932 (Shift-JIS) as GetCPInfo gives them.
-std::vector<BYTE> ShiftJisLeadByteRanges();
+// A wide text as UTF-8, as events and tests spell it.
+std::string Utf8(const std::wstring &text);
 
 template <typename Function>
 FARPROC StandInExport(Function function)

@@ -1,5 +1,6 @@
 // The File Install List stage: which requests go to the install library, in
 // what order, and what the user is told about each refusal.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-const char ProgramPath[] = "C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
+const wchar_t ProgramPath[] = L"C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
 const char Directory[] = "C:\\Program Files\\Tellwick\\";
 const char ListPath[] = "C:\\Program Files\\Tellwick\\TellwickPalm Files.txt";
 const char ListNotOpened[] = "Unable to open File Install List for reading.";
@@ -227,16 +228,36 @@ const std::vector<Unopened> Unopeneds = {
          StandIn.files[ListPath].bytes = "a.prc\n";
          StandIn.modulePathFails = true;
      }},
+    // Cut to its first 259 characters, the path would name C:\ as the
+    // program's directory.
     {"ProgramPathCut",
      [] {
-         StandIn.modulePath = "C:\\" + std::string(260, 'p') + "\\Install.exe";
-         StandIn.files[StandIn.modulePath.substr(0, 255)] = StandInFile();
+         StandIn.modulePath = L"C:\\" + std::wstring(260, L'p') + L"\\Install.exe";
+         StandIn.files["C:\\TellwickPalm Files.txt"] = StandInFile();
      }},
-    {"ListPathTooLong",
+    {"ListPathTooLongWithoutShortName",
      [] {
          std::string directory = "C:\\" + std::string(231, 'd') + "\\";
-         StandIn.modulePath = directory + "I.exe";
+         StandIn.modulePath = Wide(directory + "I.exe");
          StandIn.files[(directory + "TellwickPalm Files.txt").substr(0, 255)] = StandInFile();
+     }},
+    // A volume that keeps no short names: the best fit is never used.
+    {"NoAnsiSpellingWithoutShortName",
+     [] {
+         StandIn.modulePath = L"C:\\\u0141\u00f3d\u017a\\Install.exe";
+         StandIn.files["C:\\L\xF3" "dz\\TellwickPalm Files.txt"].bytes = "a.prc\n";
+     }},
+    {"ShortNameWithoutAnsiSpelling",
+     [] {
+         StandIn.modulePath = L"C:\\\u8868 Handheld\\Install.exe";
+         StandIn.shortNames[L"C:\\\u8868 Handheld\\"] = L"C:\\\u8868HAND~1\\";
+     }},
+    // A program path without a directory is never taken as relative to the
+    // working directory.
+    {"NoDirectory",
+     [] {
+         StandIn.modulePath = L"Install.exe";
+         StandIn.files["TellwickPalm Files.txt"].bytes = "a.prc\n";
      }},
 };
 
@@ -265,7 +286,7 @@ TEST_F(InstallListTest, LongestListPathIsOpened)
 {
     // 233 + 22 = 255 characters: the longest list path there is room for.
     std::string directory = "C:\\" + std::string(229, 'd') + "\\";
-    StandIn.modulePath = directory + "I.exe";
+    StandIn.modulePath = Wide(directory + "I.exe");
     StandIn.files[directory + "TellwickPalm Files.txt"].bytes = "";
     EXPECT_TRUE(Install());
     EXPECT_TRUE(StandIn.messageBoxes.empty());
@@ -273,22 +294,88 @@ TEST_F(InstallListTest, LongestListPathIsOpened)
 
 TEST_F(InstallListTest, NetworkShareWithoutDriveLetter)
 {
-    StandIn.modulePath = "\\\\server\\palm\\Tellwick\\TellwickPalmInstall.exe";
+    StandIn.modulePath = L"\\\\server\\palm\\Tellwick\\TellwickPalmInstall.exe";
     StandIn.files["\\\\server\\palm\\Tellwick\\TellwickPalm Files.txt"].bytes = "a.prc\n";
     EXPECT_TRUE(Install());
     EXPECT_EQ(Requests(), std::vector<std::string>{"\\\\server\\palm\\Tellwick\\a.prc"});
 }
 
-TEST_F(InstallListTest, DoubleByteDirectoryNameInCodePage932)
+// Where the program's directory is read from, and how it is spelt in each
+// full path: its long name where that is exact ANSI text with room for the
+// name after it, otherwise its short name.
+struct ProgramFolder {
+    const char *name;
+    std::wstring programPath;
+    UINT codePage;
+    std::map<std::wstring, std::wstring> shortNames;
+    std::string directory; // as each full path begins
+};
+
+const std::vector<ProgramFolder> ProgramFolders = {
+    // The directory's name is one double-byte character whose second byte
+    // is 0x5C, and so is the file's.
+    {"DoubleByteCharacters", L"C:\\\x955C\\\x955C.exe", 932, {}, "C:\\\x95\x5C\\"},
+    {"LettersOfTheCodePage", L"C:\\Caf\u00e9\\Install.exe", 1252, {}, "C:\\Caf\xE9\\"},
+    // Only the directory is spelt in ANSI text, never the file's own name.
+    {"FileNameWithoutAnsiSpelling", L"C:\\Tellwick\\Install \u8868.exe", 1252, {},
+     "C:\\Tellwick\\"},
+    {"Slashes", L"C:/Palm/Tellwick/Install.exe", 1252, {}, "C:/Palm/Tellwick/"},
+    {"LookAlike", L"C:\\\u0141\u00f3d\u017a\\Install.exe", 1252,
+     {{L"C:\\\u0141\u00f3d\u017a\\", L"C:\\LODZ~1\\"}}, "C:\\LODZ~1\\"},
+    // Best fit would make this character a separator: "C:\a\b\".
+    {"FullWidthBackslash", L"C:\\a\xFF3Cb\\Install.exe", 1252,
+     {{L"C:\\a\xFF3Cb\\", L"C:\\AB~1\\"}}, "C:\\AB~1\\"},
+    {"SurrogatePair", L"C:\\Tellwick \xD83C\xDFAE files\\Install.exe", 1252,
+     {{L"C:\\Tellwick \xD83C\xDFAE files\\", L"C:\\TELLWI~1\\"}}, "C:\\TELLWI~1\\"},
+    {"Utf8CodePage", L"C:\\\u0141\u00f3d\u017a\\Install.exe", CP_UTF8, {},
+     "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\"},
+    {"Utf8CodePageLoneSurrogate", L"C:\\a\xD800\\Install.exe", CP_UTF8,
+     {{L"C:\\a\xD800\\", L"C:\\A~1\\"}}, "C:\\A~1\\"},
+    // 234 bytes leave no room for the list's 22.
+    {"TooLongForTheListName", Wide("C:\\" + std::string(230, 'd') + "\\Install.exe"), 1252,
+     {{Wide("C:\\" + std::string(230, 'd') + "\\"), L"C:\\DDDDDD~1\\"}}, "C:\\DDDDDD~1\\"},
+};
+
+void PrintTo(const ProgramFolder &folder, std::ostream *out)
 {
-    // The directory's name is one double-byte character whose second byte is 0x5C.
-    const std::string directory = "C:\\\x95\x5C\\";
-    StandIn.codePage = 932;
-    StandIn.leadByteRanges = ShiftJisLeadByteRanges();
-    StandIn.modulePath = directory + "\x95\x5C.exe";
-    StandIn.files[directory + "TellwickPalm Files.txt"].bytes = "a.prc\n";
+    *out << folder.name;
+}
+
+class ProgramFolderTest : public InstallListTest,
+                          public ::testing::WithParamInterface<ProgramFolder> {};
+
+TEST_P(ProgramFolderTest, NamesExactlyTheProgramsDirectory)
+{
+    const ProgramFolder &folder = GetParam();
+    StandIn.modulePath = folder.programPath;
+    StandIn.codePage = folder.codePage;
+    StandIn.shortNames = folder.shortNames;
+    StandIn.files[folder.directory + "TellwickPalm Files.txt"].bytes = "a.prc\nsub\\b.pdb\n";
     EXPECT_TRUE(Install());
-    EXPECT_EQ(Requests(), std::vector<std::string>{directory + "a.prc"});
+    EXPECT_EQ(Requests(), (std::vector<std::string>{folder.directory + "a.prc",
+                                                    folder.directory + "sub\\b.pdb"}));
+    EXPECT_EQ(EventsStartingWith("GetShortPathNameW").size(), folder.shortNames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramFolders, ProgramFolderTest, ::testing::ValuesIn(ProgramFolders),
+                         [](const ::testing::TestParamInfo<ProgramFolder> &info) {
+                             return info.param.name;
+                         });
+
+// A name for which the directory's long name leaves no room goes after its
+// short name; the others keep the long name.
+TEST_F(InstallListTest, NameTooLongForTheLongDirectoryTakesTheShortName)
+{
+    // 201 bytes: room for the list's name, but not for 60 bytes more.
+    const std::string directory = "C:\\" + std::string(196, 'd') + "\\";
+    StandIn.modulePath = Wide(directory + "Install.exe");
+    StandIn.shortNames[Wide(directory)] = L"C:\\DDDDDD~1\\";
+    const std::string longName = std::string(56, 'n') + ".prc";
+    StandIn.files[directory + "TellwickPalm Files.txt"].bytes = "a.prc\n" + longName + "\nb.pdb\n";
+    EXPECT_TRUE(Install());
+    EXPECT_EQ(Requests(), (std::vector<std::string>{directory + "a.prc",
+                                                    "C:\\DDDDDD~1\\" + longName,
+                                                    directory + "b.pdb"}));
 }
 
 } // namespace

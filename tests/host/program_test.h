@@ -16,17 +16,22 @@
 
 const char PalmDesktopCoreKey[] = "Software\\U.S. Robotics\\Pilot Desktop\\Core";
 const char PalmAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Palm.exe";
-const char PalmDirectory[] = "C:\\Palm";
+const wchar_t PalmDirectory[] = L"C:\\Palm";
 const char InstAideInPalmDirectory[] = "C:\\Palm\\instaide.dll";
 
 const char SuccessReport[] =
     "Installation to your handheld was a success. The next time you perform a HotSync "
     "operation, the files will be installed on your handheld.";
 
-// A registry value as Windows stores a string: with its terminating zero.
-inline void SetPalmPath(HKEY root, const char *subKey, const std::string &directory)
+// Text of ASCII characters only, as the UTF-16 Windows gives.
+inline std::wstring Wide(const std::string &ascii)
 {
-    StandIn.registry[{root, subKey}]["Path"] = directory + '\0';
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+inline void SetPalmPath(HKEY root, const char *subKey, const std::wstring &directory)
+{
+    StandIn.registry[{root, subKey}]["Path"] = RegistryText(directory);
 }
 
 // Palm Desktop installed in C:\Palm with the double as its library.

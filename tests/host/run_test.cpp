@@ -1,6 +1,7 @@
 // The run from start to exit code: how each way through it ends, and how it
 // finds Palm Desktop's install library.
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,18 +168,18 @@ const std::string Long246 = "C:\\" + std::string(243, 'd');
 const std::vector<Lookup> Lookups = {
     {"FirstLocation",
      [] {
-         SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, "C:\\Palm");
-         SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, "D:\\Other");
+         SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, L"C:\\Palm");
+         SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, L"D:\\Other");
      },
      "C:\\Palm\\instaide.dll", false},
     {"FirstKeyWithoutPath",
      [] {
-         StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Other"] = "x";
-         SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, "D:\\Palm");
+         StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Other"] = RegistryText(L"x");
+         SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, L"D:\\Palm");
      },
      "D:\\Palm\\instaide.dll", true},
     {"FirstKeyAbsent",
-     [] { SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, "D:\\Palm"); },
+     [] { SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, L"D:\\Palm"); },
      "D:\\Palm\\instaide.dll", true},
     {"NeitherKeyHasPath",
      [] {
@@ -188,23 +189,25 @@ const std::vector<Lookup> Lookups = {
      "", true},
     {"BothValuesTooLong",
      [] {
-         SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, std::string(300, 'c'));
-         SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, std::string(260, 'd'));
+         SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, std::wstring(300, L'c'));
+         SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, std::wstring(260, L'd'));
      },
      "", true},
     {"TrailingBackslashKept",
-     [] { SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, "C:\\Palm\\"); },
+     [] { SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, L"C:\\Palm\\"); },
      "C:\\Palm\\\\instaide.dll", false},
     // A value stored without its zero, after a first location whose value
     // overflowed the buffer: nothing of the first value may stay behind it.
     {"UnterminatedValueAfterOverlongOne",
      [] {
-         SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, std::string(300, 'c'));
-         StandIn.registry[{HKEY_LOCAL_MACHINE, PalmAppPathKey}]["Path"] = "D:\\Palm";
+         SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, std::wstring(300, L'c'));
+         StandInValue unterminated = RegistryText(L"D:\\Palm");
+         unterminated.bytes.resize(unterminated.bytes.size() - sizeof(wchar_t));
+         StandIn.registry[{HKEY_LOCAL_MACHINE, PalmAppPathKey}]["Path"] = unterminated;
      },
      "D:\\Palm\\instaide.dll", true},
     {"LongestDirectoryThatFits",
-     [] { SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, Long246); },
+     [] { SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, Wide(Long246)); },
      Long246 + "\\instaide.dll", false},
 };
 
@@ -221,6 +224,8 @@ TEST_P(RunLookupTest, LoadsTheLibraryFromTheFirstLocationWithAPath)
     EXPECT_EQ(RunProgram(), 0);
 
     std::vector<std::string> loads = EventsStartingWith("LoadLibraryExA ");
+    // The long name serves, so no short one is asked for.
+    EXPECT_TRUE(EventsStartingWith("GetShortPathNameW").empty());
     if (GetParam().loaded.empty()) {
         EXPECT_TRUE(loads.empty());
         EXPECT_EQ(Reports(), std::vector<std::string>{Failure(DirectoryNotFound)});
@@ -233,7 +238,7 @@ TEST_P(RunLookupTest, LoadsTheLibraryFromTheFirstLocationWithAPath)
     for (const std::string &open : EventsStartingWith("RegOpenKeyExA "))
         EXPECT_NE(open.find(" options 0 access 131097"), std::string::npos) << open;
     for (DWORD size : StandIn.querySizesOnEntry)
-        EXPECT_EQ(size, 260u);
+        EXPECT_EQ(size, InstAidePathSize * sizeof(wchar_t));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, RunLookupTest, ::testing::ValuesIn(Lookups),
@@ -245,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Lookups, RunLookupTest, ::testing::ValuesIn(Lookups),
 // path cannot be loaded from; nothing is written past the path buffer.
 TEST_F(ProgramTest, DirectoryTooLongForTheLibraryNameIsReportedAsLibraryNotFound)
 {
-    for (const std::string &value :
-         {"C:\\" + std::string(244, 'd') + '\0', "C:\\" + std::string(257, 'd')}) {
+    StandInValue unterminated = RegistryText(L"C:\\" + std::wstring(257, L'd'));
+    unterminated.bytes.resize(unterminated.bytes.size() - sizeof(wchar_t));
+    for (const StandInValue &value : {RegistryText(L"C:\\" + std::wstring(244, L'd')), unterminated}) {
         SetUp();
         StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Path"] = value;
         EXPECT_EQ(RunProgram(), 0);
@@ -297,14 +303,14 @@ const std::vector<DllSearch> DllSearches = {
       LoadFrom("C:\\Palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
     {"VistaAnd7WithoutTheUpdate", "C:\\Palm", {"SetDefaultDllDirectories", "AddDllDirectory"},
      false,
-     {"SetDllDirectoryA ", "SetDllDirectoryA C:\\Palm", LoadFrom("C:\\Palm", AlteredSearchPath),
+     {"SetDllDirectoryW ", "SetDllDirectoryW C:\\Palm", LoadFrom("C:\\Palm", AlteredSearchPath),
       ReportShown}},
     {"WindowsXpBeforeServicePack1", "C:\\Palm",
-     {"SetDefaultDllDirectories", "AddDllDirectory", "SetDllDirectoryA"}, false,
+     {"SetDefaultDllDirectories", "AddDllDirectory", "SetDllDirectoryW"}, false,
      {LoadFrom("C:\\Palm", AlteredSearchPath), ReportShown}},
     {"NoPalmDesktop", NULL, {}, false, {OnlySystemAndUserDirectories, ReportShown}},
     {"NoPalmDesktopOnVista", NULL, {"SetDefaultDllDirectories", "AddDllDirectory"}, false,
-     {"SetDllDirectoryA ", ReportShown}},
+     {"SetDllDirectoryW ", ReportShown}},
     {"RelativeDirectory", "Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
     {"DriveRelativeDirectory", "C:Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
     {"RootWithoutDrive", "\\Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
@@ -322,7 +328,7 @@ TEST_P(RunDllSearchTest, DecidesWhereDllsComeFromBeforeAnyIsLoaded)
 {
     const DllSearch &search = GetParam();
     if (search.directory != NULL) {
-        SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, search.directory);
+        SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, Wide(search.directory));
         PlaceInstAide(std::string(search.directory) + "\\instaide.dll");
     }
     for (const std::string &name : search.kernel32Lacks)
@@ -331,7 +337,7 @@ TEST_P(RunDllSearchTest, DecidesWhereDllsComeFromBeforeAnyIsLoaded)
     EXPECT_EQ(RunProgram(), 0);
 
     const char *const loaderCalls[] = {"SetDefaultDllDirectories ", "AddDllDirectory ",
-                                       "SetDllDirectoryA ", "LoadLibraryExA ", "MessageBoxA "};
+                                       "SetDllDirectoryW ", "LoadLibraryExA ", "MessageBoxA "};
     std::vector<std::string> calls;
     for (const std::string &event : StandIn.events)
         for (const char *call : loaderCalls)
@@ -349,5 +355,97 @@ INSTANTIATE_TEST_SUITE_P(DllSearches, RunDllSearchTest, ::testing::ValuesIn(DllS
                          [](const ::testing::TestParamInfo<DllSearch> &info) {
                              return info.param.name;
                          });
+
+// How the registry's text becomes the library's path: the exact ANSI
+// spelling of Palm Desktop's directory, its short name where the long one
+// has none or leaves no room, and never the best fit Windows would give.
+struct DirectoryName {
+    const char *name;
+    StandInValue value;
+    UINT codePage;
+    std::map<std::wstring, std::wstring> shortNames;
+    // The library path asked for; "" when the run reports the library
+    // missing, or for NotFound the directory.
+    std::string loaded;
+};
+
+const char NotFound[] = "not found";
+const std::wstring Long247 = L"C:\\" + std::wstring(244, L'd');
+
+const std::vector<DirectoryName> DirectoryNames = {
+    {"LettersOfTheCodePage", RegistryText(L"C:\\Caf\u00e9"), 1252, {},
+     "C:\\Caf\xE9\\instaide.dll"},
+    // "Pa\u0142m" would read as "Palm", a folder that may hold another library.
+    {"LookAlikeTakesTheShortName", RegistryText(L"C:\\Pa\u0142m"), 1252,
+     {{L"C:\\Pa\u0142m", L"C:\\PALM~1"}}, "C:\\PALM~1\\instaide.dll"},
+    {"NoSpellingTakesTheShortName", RegistryText(L"C:\\\u8868"), 1252,
+     {{L"C:\\\u8868", L"C:\\8868~1"}}, "C:\\8868~1\\instaide.dll"},
+    {"NoShortName", RegistryText(L"C:\\Pa\u0142m"), 1252, {}, ""},
+    {"TooLongForTheLibraryNameTakesTheShortName", RegistryText(Long247), 1252,
+     {{Long247, L"C:\\DDDDDD~1"}}, "C:\\DDDDDD~1\\instaide.dll"},
+    // The second byte of this character is 0x5C, a backslash.
+    {"DoubleByteCharacter", RegistryText(L"C:\\\x955C"), 932, {}, "C:\\\x95\x5C\\instaide.dll"},
+    {"Utf8CodePage", RegistryText(L"C:\\Pa\u0142m"), CP_UTF8, {}, "C:\\Pa\xC5\x82m\\instaide.dll"},
+    // Text types are read as text and never expanded; a list of texts gives
+    // its first.
+    {"ExpandableText", RegistryText(L"C:\\%SystemDrive%", REG_EXPAND_SZ), 1252, {},
+     "C:\\%SystemDrive%\\instaide.dll"},
+    {"ListOfTexts", RegistryText(std::wstring(L"C:\\Palm\0D:\\Other\0", 17), REG_MULTI_SZ), 1252,
+     {}, "C:\\Palm\\instaide.dll"},
+    // Data of other types is the directory's ANSI text, byte for byte.
+    {"BinaryBytes", {REG_BINARY, "C:\\Palm"}, 1252, {}, "C:\\Palm\\instaide.dll"},
+    {"BinaryDoubleByteCharacter", {REG_BINARY, "C:\\\x95\x5C"}, 932, {},
+     "C:\\\x95\x5C\\instaide.dll"},
+    {"BinaryNoTextInTheCodePage", {REG_BINARY, "C:\\\x95"}, 932, {}, ""},
+    {"BinaryWithoutBytes", {REG_BINARY, ""}, 1252, {}, ""},
+    {"BinaryLongerThanThePath", {REG_BINARY, "C:\\" + std::string(258, 'd')}, 1252, {}, NotFound},
+    {"Number", {REG_DWORD, std::string("\x01\0\0\0", 4)}, 1252, {}, ""},
+};
+
+void PrintTo(const DirectoryName &name, std::ostream *out)
+{
+    *out << name.name;
+}
+
+class RunDirectoryNameTest : public ProgramTest,
+                             public ::testing::WithParamInterface<DirectoryName> {};
+
+TEST_P(RunDirectoryNameTest, LoadsTheLibraryFromTheDirectoryTheRegistryNames)
+{
+    const DirectoryName &name = GetParam();
+    StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Path"] = name.value;
+    StandIn.codePage = name.codePage;
+    StandIn.shortNames = name.shortNames;
+    if (!name.loaded.empty() && name.loaded != NotFound)
+        PlaceInstAide(name.loaded);
+    EXPECT_EQ(RunProgram(), 0);
+
+    std::vector<std::string> loads = EventsStartingWith("LoadLibraryExA ");
+    if (name.loaded.empty() || name.loaded == NotFound) {
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(Reports(), std::vector<std::string>{
+                                 Failure(name.loaded.empty() ? LibraryNotFound : DirectoryNotFound)});
+    } else {
+        EXPECT_EQ(loads, std::vector<std::string>{"LoadLibraryExA " + name.loaded + " flags 2304"});
+        EXPECT_EQ(Reports(), std::vector<std::string>{Failure(NoUsers)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectoryNames, RunDirectoryNameTest, ::testing::ValuesIn(DirectoryNames),
+                         [](const ::testing::TestParamInfo<DirectoryName> &info) {
+                             return info.param.name;
+                         });
+
+// DLLs come from the directory the registry names, in its long name, which
+// AddDllDirectory takes as it is.
+TEST_F(ProgramTest, DirectoryWithoutAnsiSpellingJoinsTheDllSearchByItsLongName)
+{
+    SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, L"C:\\Pa\u0142m");
+    StandIn.shortNames[L"C:\\Pa\u0142m"] = L"C:\\PALM~1";
+    PlaceInstAide("C:\\PALM~1\\instaide.dll");
+    RunProgram();
+    EXPECT_EQ(EventsStartingWith("AddDllDirectory "),
+              std::vector<std::string>{"AddDllDirectory C:\\Pa\xC5\x82m"});
+}
 
 } // namespace
