@@ -68,6 +68,16 @@ class Wine:
     def drive_c(self, *parts):
         return os.path.join(self.prefix, 'drive_c', *parts)
 
+    def unix_path(self, path):
+        """The file that a path from "C:\\" on names inside the prefix."""
+        return self.drive_c(*path[3:].split('\\'))
+
+    def short_path(self, path):
+        """The short (8.3) name Wine gives a Windows path."""
+        return subprocess.run(['winepath', '-s', path], env=self.environment, check=True,
+                              timeout=COMMAND_LIMIT, stdout=subprocess.PIPE,
+                              text=True).stdout.strip()
+
     def temporary_folder(self):
         """The user's %TEMP%, named after the Unix user as Wine names it."""
         return self.drive_c('users', pwd.getpwuid(os.getuid()).pw_name, 'Temp')
@@ -118,6 +128,11 @@ def app_paths_command(scenario, names):
     return command
 
 
+def write_file(path, data):
+    with open(path, 'wb') as file:
+        file.write(data)
+
+
 def log_escaped(data):
     """Bytes as the stand-in library writes them into its log."""
     return ''.join('\\\\' if byte == 0x5C
@@ -152,19 +167,29 @@ class Runner:
     def prepare(self, scenario):
         """Lays out the scenario's directories; returns them by name."""
         root = self.wine.drive_c('s', scenario.name)
-        app = os.path.join(root, scenario.app_dir or self.app_dir)
+        app_dir = scenario.app_dir or self.app_dir
+        app = (self.wine.unix_path(app_dir) if app_dir.startswith('C:\\')
+               else os.path.join(root, app_dir))
         palm = os.path.join(self.wine.drive_c(*self.palm_parent.format(name=scenario.name)
                                               .split('\\')), scenario.palm_dir)
         shots = os.path.join(root, 'shots')
         working = os.path.join(root, 'working')
-        for directory in (app, palm, shots, working):
+        places = {'dir': root, 'app': app, 'palm': palm, 'shots': shots, 'working': working}
+        if scenario.app_look_alike:
+            places['app look-alike'] = os.path.join(os.path.dirname(app), scenario.app_look_alike)
+        if scenario.palm_look_alike:
+            places['palm look-alike'] = os.path.join(os.path.dirname(palm),
+                                                     scenario.palm_look_alike)
+        if scenario.temp:
+            places['temp'] = self.wine.unix_path(scenario.temp)
+        for directory in places.values():
             if os.path.exists(directory):
                 shutil.rmtree(directory)
             os.makedirs(directory)
         if scenario.package in ('zip', 'signed zip'):
             with zipfile.ZipFile(self.packages[scenario.package]) as archive:
                 archive.extractall(app)
-            app = os.path.join(app, package.TOP_FOLDER)
+            app = places['app'] = os.path.join(app, package.TOP_FOLDER)
         elif scenario.package in ('setup', 'signed setup'):
             shutil.copy(self.packages[scenario.package],
                         os.path.join(app, scenario.program_name))
@@ -177,16 +202,27 @@ class Runner:
                 shutil.copy(os.path.join(self.stand_ins, os.path.basename(path) + '.dll'),
                             os.path.join(place, path + '.dll'))
         if scenario.install_list is not None and scenario.package is None:
-            with open(os.path.join(app, 'TellwickPalm Files.txt'), 'wb') as install_list:
-                install_list.write(scenario.install_list)
+            write_file(os.path.join(app, 'TellwickPalm Files.txt'), scenario.install_list)
+        for name in scenario.handheld_files:
+            write_file(os.path.join(app, name), scenarios.held(name).encode())
+        if scenario.app_look_alike:
+            names = scenario.handheld_files + (scenarios.LOOK_ALIKE_EXTRA,)
+            write_file(os.path.join(places['app look-alike'], 'TellwickPalm Files.txt'),
+                       ''.join(name + '\r\n' for name in names).encode())
+            for name in names:
+                write_file(os.path.join(places['app look-alike'], name),
+                           scenarios.held(name, look_alike=True).encode())
+        if scenario.palm_look_alike:
+            shutil.copy(os.path.join(self.stand_ins, 'instaide.dll'), places['palm look-alike'])
+            write_file(os.path.join(places['palm look-alike'], 'instaide.cfg'),
+                       scenarios.users(b'impostor'))
         if scenario.variant:
             shutil.copy(os.path.join(self.stand_ins, scenario.variant + '.dll'),
                         os.path.join(palm, 'instaide.dll'))
             for companion in scenario.companions:
                 shutil.copy(os.path.join(self.stand_ins, companion + '.dll'), palm)
-        with open(os.path.join(palm, 'instaide.cfg'), 'wb') as cfg:
-            cfg.write(scenario.cfg)
-        return {'dir': root, 'app': app, 'palm': palm, 'shots': shots, 'working': working}
+        write_file(os.path.join(palm, 'instaide.cfg'), scenario.cfg)
+        return places
 
     def run(self, scenario):
         """Runs one scenario; returns the differences found, empty when it passed."""
@@ -205,8 +241,10 @@ class Runner:
             command += ['--shots', paths['shots']]
         if scenario.in_working_directory:
             command += ['--directory', paths['working']]
+        if scenario.temp:
+            command += ['--temp', scenario.temp]
         command += [paths['app'] + '\\' + scenario.program_name] + list(scenario.steps)
-        temporary = self.wine.temporary_folder()
+        temporary = places.get('temp') or self.wine.temporary_folder()
         temporary_before = sorted(os.listdir(temporary))
         try:
             driver = subprocess.run(command, env=self.wine.language_environment(scenario.language),
@@ -220,18 +258,28 @@ class Runner:
             with open(log_path, 'rb') as log_file:
                 log = log_file.read().decode('latin-1').splitlines()
 
-        logged = {'{' + name + '}': log_escaped((paths[name] + '\\').encode(scenario.code_page))
-                  for name in ('app', 'palm')}
+        # Each directory the expected log names, as the library logs it.
+        named = {'{app}': lambda: paths['app'], '{palm}': lambda: paths['palm'],
+                 '{short app}': lambda: self.wine.short_path(paths['app'])}
+        logged = {}
         if scenario.package in ('setup', 'signed setup'):
-            logged['{app}'] = '{unpacked}'
+            # The folder a setup unpacks into is named anew each time, here
+            # by its long or its short name.
+            logged['{app}'] = logged['{short app}'] = '{unpacked}'
+            temporary_path = windows_path(self.wine, temporary)
+            unpacked = '|'.join(re.escape(log_escaped((form + '\\').encode()))
+                                for form in (temporary_path, self.wine.short_path(temporary_path)))
+            log = [re.sub('(?:' + unpacked + r')ns\w+(?:~\w+)?\.tmp\\\\', '{unpacked}', line,
+                          flags=re.IGNORECASE)
+                   for line in log]
+        for placeholder, name in named.items():
+            if placeholder not in logged and any(placeholder in line for line in scenario.log):
+                logged[placeholder] = log_escaped((name() + '\\').encode(scenario.code_page))
         expected_log = []
         for line in scenario.log:
             for placeholder, path in logged.items():
                 line = line.replace(placeholder, path)
             expected_log.append(line)
-        # The folder a setup unpacks into is named anew each time.
-        unpacked = re.escape(log_escaped((windows_path(self.wine, temporary) + '\\').encode()))
-        log = [re.sub(unpacked + r'ns\w+\.tmp\\\\', '{unpacked}', line) for line in log]
         problems = []
         if driver.returncode != 0:
             problems.append('the driver ended with %d' % driver.returncode)
@@ -243,6 +291,9 @@ class Runner:
         left_behind = sorted(set(os.listdir(temporary)) - set(temporary_before))
         if left_behind:
             problems.append('left behind in the temporary folder: ' + ', '.join(left_behind))
+        if ('palm look-alike' in places
+                and os.path.exists(os.path.join(places['palm look-alike'], 'instaide.log'))):
+            problems.append('the look-alike library beside Palm Desktop\'s was loaded')
         for queued in scenario.queued:
             copy = os.path.join(places['palm'], *queued.split('/'))
             original = os.path.join(REPOSITORY, 'demo', 'payload', os.path.basename(copy))

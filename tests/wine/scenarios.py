@@ -25,7 +25,8 @@ class Scenario:
     name: str  # also its directory's name
     transcript: list
     # {app} and {palm} stand for the installer's and the library's directory,
-    # each with its last backslash, as the library logs them.
+    # each with its last backslash, as the library logs them; {short app}
+    # for the installer's directory by its short name.
     log: list
     # "Path" at each registry location: a text, where {palm}, {app} and {dir}
     # stand for the scenario's directories, NO_PATH, or None for no key at all.
@@ -44,7 +45,9 @@ class Scenario:
     steps: tuple = ('enter',)
     language: str = 'C.UTF-8'
     code_page: str = 'cp1252'  # the ANSI code page that language gives
-    app_dir: str = None  # the installer's folder; None for the prefix's usual one
+    # The installer's folder, below the scenario's own or, from "C:\\" on, at
+    # that place; None for the prefix's usual one.
+    app_dir: str = None
     program_name: str = 'TellwickPalmInstall.exe'  # the installer's copy
     palm_dir: str = 'palm'
     shots: dict = field(default_factory=dict)  # driver's picture -> PNG kept
@@ -55,6 +58,15 @@ class Scenario:
     # installer into.
     package: str = None
     queued: tuple = ()  # files the demo library must have queued below its directory
+    handheld_files: tuple = ()  # made beside the installer, each holding held(name)
+    # A folder of this name beside the installer's, with a list of its own
+    # that names the handheld files and LOOK_ALIKE_EXTRA, each holding
+    # held(name, look_alike=True); and one beside Palm Desktop's directory
+    # with a library of its own, whose user is "impostor". Nothing may come
+    # from either.
+    app_look_alike: str = None
+    palm_look_alike: str = None
+    temp: str = None  # the TEMP and TMP the installer is started with
 
 
 INSTALL_ERROR = 'Tellwick Installation Error'
@@ -157,13 +169,30 @@ def filled(count):
             + ['getuser %d size 256 -> 0' % index for index in range(count)])
 
 
-def installs(user, *names_and_results):
-    """Install lines for the file names in the installer's directory, each
-    with its result (0 where none is given)."""
+def installs(user, *names_and_results, folder='{app}'):
+    """Install lines for the file names in the installer's directory, named
+    as `folder`, each with its result (0 where none is given)."""
     lines = []
     for entry in names_and_results:
         name, result = entry if isinstance(entry, tuple) else (entry, 0)
-        lines.append('install %s | {app}%s -> %d' % (user, name, result))
+        lines.append('install %s | %s%s -> %d' % (user, folder, name, result))
+    return lines
+
+
+LOOK_ALIKE_EXTRA = 'c.prc'
+
+
+def held(name, look_alike=False):
+    """What a handheld file made for a scenario holds."""
+    return '%s from the %s folder' % (name, 'look-alike' if look_alike else "installer's")
+
+
+def installs_held(user, folder, *names):
+    """Install lines for handheld files made for the scenario in the
+    installer's directory, named as `folder`, with what each holds."""
+    lines = []
+    for name in names:
+        lines += ['install %s | %s%s -> 0' % (user, folder, name), 'holds ' + held(name)]
     return lines
 
 
@@ -187,6 +216,12 @@ DEMO_USER_CHOOSES = dialog('Alex Quillmere') + ['step enter']
 
 # The dialog's picture, the one the documentation shows.
 DIALOG_PICTURE = 'user-selection-dialog.png'
+
+HANDHELD_FILES = ('a.prc', 'b.pdb')
+HANDHELD_LIST = b'a.prc\r\nb.pdb\r\n'
+# With the 201 bytes of C:\s\name-too-long-for-folder\fff...\ it makes 261.
+LONG_HANDHELD_NAME = 'n' * 56 + '.prc'
+LUKASZ = 'C:\\users\\\u0141ukasz \u8868'
 
 COMPOSERS = [b'Tallis', b'Byrd', b'Dowland', b'Purcell', b'Morley', b'Gibbons', b'Weelkes',
              b'Bull', b'Tomkins', b'Campion', b'Ford', b'Jones']
@@ -399,4 +434,39 @@ SCENARIOS = [
              transcript=dialog('amy', '\u8868') + ['step pick:1', '  selection 1 "\u8868"',
                                                    'step enter'] + SUCCESS_REPORT + EXIT,
              log=filled(2) + installs('\\x95\\\\', 'a.prc', 'b.pdb') + SUCCEEDED),
+
+    # Folders whose names have no spelling in the ANSI code page, 1252 here,
+    # where Windows would give the installer a "best fit" that names a
+    # look-alike folder or none: each is named by its short name instead.
+    Scenario('look-alike-program-folder', app_dir='\u0141\u00f3d\u017a', app_look_alike='L\u00f3dz',
+             handheld_files=HANDHELD_FILES, install_list=HANDHELD_LIST,
+             transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
+             log=filled(1) + installs_held('amy', '{short app}', *HANDHELD_FILES) + SUCCEEDED),
+    Scenario('look-alike-palm-folder', palm_dir='Pa\u0142m', palm_look_alike='Palm',
+             transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT, log=ONE_USER_INSTALLS_A),
+    *[Scenario('folder-' + kind, app_dir=folder, handheld_files=HANDHELD_FILES,
+               install_list=HANDHELD_LIST, transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
+               log=filled(1) + installs_held('amy', '{short app}', *HANDHELD_FILES) + SUCCEEDED)
+      for kind, folder in (('cjk', '\u8868 Handheld'), ('emoji', 'Tellwick \U0001F3AE files'),
+                           # C:\s\folder-too-long\ and this make 235 bytes, with
+                           # its backslash: the list's path would be 257.
+                           ('too-long', 'long ' + 'x' * 208))],
+    # Where the folder's long name leaves room for the list's name but not
+    # for a longer one, that one name goes with the short name.
+    Scenario('name-too-long-for-folder', app_dir='f' * 170,
+             handheld_files=('a.prc', LONG_HANDHELD_NAME),
+             install_list=b'a.prc\r\n' + LONG_HANDHELD_NAME.encode() + b'\r\n',
+             transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
+             log=filled(1) + installs_held('amy', '{app}', 'a.prc')
+             + installs_held('amy', '{short app}', LONG_HANDHELD_NAME) + SUCCEEDED),
+    # The demo as a user of that name gets it: the ZIP extracted into their
+    # Downloads folder, and the setup unpacking into their temporary folder.
+    *[Scenario('demo-%s-in-user-folder' % kind, package=kind, program_name=program,
+               app_dir=LUKASZ + '\\Downloads', temp=temp, cfg=DEMO_PALM_DESKTOP,
+               transcript=DEMO_USER_CHOOSES + SUCCESS_REPORT + EXIT,
+               log=filled(1) + installs('Alex Quillmere', *DEMO_FILES, folder='{short app}')
+               + SUCCEEDED,
+               queued=tuple('Alex Quillmere/Install/' + name for name in DEMO_FILES))
+      for kind, program, temp in (('zip', 'TellwickPalmInstall.exe', None),
+                                  ('setup', 'TellwickPalmSetup.exe', LUKASZ + '\\Temp'))],
 ]

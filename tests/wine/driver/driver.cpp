@@ -2,10 +2,12 @@
 // what a person would see: the user selection dialog once it shows, every
 // message box, and the exit code. The transcript goes to stdout in UTF-8.
 //
-//   driver.exe [--log FILE] [--shots DIR] [--directory DIR] INSTALLER_PATH [STEP ...]
+//   driver.exe [--log FILE] [--shots DIR] [--directory DIR] [--temp DIR] INSTALLER_PATH
+//              [STEP ...]
 //
 // The installer starts in its own folder, as a double-click starts it, or in
-// the working directory DIR. INSTALLER_PATH may also be a setup that runs the
+// the working directory DIR. With --temp its TEMP and TMP name DIR, the
+// temporary folder of a user of that name. INSTALLER_PATH may also be a setup that runs the
 // installer as its child: the windows worked are those of the process started
 // and of every process it starts.
 //
@@ -49,6 +51,7 @@ struct Options {
     std::wstring log;
     std::wstring shots;
     std::wstring directory;
+    std::wstring temp;
     std::wstring installer;
     std::vector<std::wstring> steps;
 };
@@ -308,6 +311,10 @@ bool Run::Start()
         size_t separator = directory.find_last_of(L"\\/");
         directory.erase(separator == std::wstring::npos ? 0 : separator + 1);
     }
+    // The installer inherits the driver's environment.
+    if (!options_.temp.empty() && (!SetEnvironmentVariableW(L"TEMP", options_.temp.c_str()) ||
+                                   !SetEnvironmentVariableW(L"TMP", options_.temp.c_str())))
+        return false;
     std::wstring commandLine = L"\"" + options_.installer + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -734,6 +741,8 @@ bool ParseOptions(int argc, wchar_t **argv, Options &options)
             options.shots = argv[i + 1];
         else if (name == L"--directory")
             options.directory = argv[i + 1];
+        else if (name == L"--temp")
+            options.temp = argv[i + 1];
         else
             break;
     }
@@ -750,8 +759,8 @@ int wmain(int argc, wchar_t **argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        Print(L"usage: driver.exe [--log FILE] [--shots DIR] [--directory DIR] INSTALLER_PATH "
-              L"[STEP ...]");
+        Print(L"usage: driver.exe [--log FILE] [--shots DIR] [--directory DIR] [--temp DIR] "
+              L"INSTALLER_PATH [STEP ...]");
         return CannotStart;
     }
     Run run(options);

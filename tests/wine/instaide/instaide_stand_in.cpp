@@ -14,7 +14,13 @@
 //
 // In demo mode the users are the lines of users.txt beside it, and
 // PltInstallFile queues a file as Palm Desktop does, by copying it into
-// <user>\Install beside the library.
+// <user>\Install beside the library. In test mode PltInstallFile opens the
+// path it is given and logs "holds <the file's first bytes>" when it names a
+// file, so that a run shows which file a path named.
+//
+// The library finds its own directory through the UTF-16 calls, so that its
+// settings and its log lie beside the copy that was loaded, whatever the
+// directory's name; the paths it is given are ANSI text, as Palm Desktop's are.
 //
 // Every event is appended to instaide.log beside it, one a line, with bytes
 // that are not printable ASCII written as \xHH and a backslash as \\. The
@@ -23,6 +29,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <initializer_list>
 
 #ifdef INSTAIDE_WITH_SIBLING
@@ -45,7 +52,7 @@ struct User {
     size_t length; // a name may hold zero bytes
 };
 
-char Directory[MAX_PATH]; // the library's own, ending with its separator
+wchar_t Directory[MAX_PATH]; // the library's own, ending with its separator
 bool DemoMode;
 User Users[MaxUsers];
 int UserCount;
@@ -58,33 +65,35 @@ int InstallResultCount;
 int InstallCalls;
 
 // Joins `parts` into `out`; false when they do not fit.
-bool JoinPath(char (&out)[MAX_PATH], std::initializer_list<const char *> parts)
+bool JoinPath(wchar_t (&out)[MAX_PATH], std::initializer_list<const wchar_t *> parts)
 {
     size_t length = 0;
-    for (const char *part : parts) {
-        size_t partLength = std::strlen(part);
+    for (const wchar_t *part : parts) {
+        size_t partLength = std::wcslen(part);
         if (partLength >= sizeof out - length)
             return false;
-        std::memcpy(out + length, part, partLength);
+        std::wmemcpy(out + length, part, partLength);
         length += partLength;
     }
     out[length] = 0;
     return true;
 }
 
-// The length of `path` up to and including its last separator. In code page
-// 932 the second byte of a double-byte character may be 0x5C, and is then no
-// separator.
-size_t DirectoryLength(const char *path)
+// The length of `path` up to and including its last separator.
+size_t DirectoryLength(const wchar_t *path)
 {
     size_t length = 0;
     for (size_t i = 0; path[i] != 0; ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && path[i + 1] != 0)
-            ++i;
-        else if (path[i] == '\\' || path[i] == '/')
+        if (path[i] == L'\\' || path[i] == L'/')
             length = i + 1;
     }
     return length;
+}
+
+// ANSI text as Windows reads it; false when it does not fit.
+bool Widened(const char *text, wchar_t (&wide)[MAX_PATH])
+{
+    return MultiByteToWideChar(CP_ACP, 0, text, -1, wide, MAX_PATH) != 0;
 }
 
 class LogLine {
@@ -137,12 +146,12 @@ public:
     void Write()
     {
         Put('\n');
-        char path[MAX_PATH];
-        if (!JoinPath(path, {Directory, "instaide.log"}))
+        wchar_t path[MAX_PATH];
+        if (!JoinPath(path, {Directory, L"instaide.log"}))
             return;
         // Append access alone makes every write land at the file's end, even
         // when another process wrote there in between.
-        HANDLE log = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+        HANDLE log = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
         if (log == INVALID_HANDLE_VALUE)
             return;
@@ -164,17 +173,10 @@ private:
     }
 };
 
-// Reads the file `name` beside the library into `buffer`, up to its size;
-// returns the number of bytes read, 0 when there is no such file.
-size_t ReadFileBeside(const char *name, char *buffer, size_t size)
+// Reads the open `file` into `buffer`, up to its size, and closes it;
+// returns the number of bytes read.
+size_t ReadOpenedFile(HANDLE file, char *buffer, size_t size)
 {
-    char path[MAX_PATH];
-    if (!JoinPath(path, {Directory, name}))
-        return 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
     size_t length = 0;
     DWORD count;
     while (length < size &&
@@ -183,6 +185,20 @@ size_t ReadFileBeside(const char *name, char *buffer, size_t size)
         length += count;
     CloseHandle(file);
     return length;
+}
+
+const DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// Reads the file `name` beside the library into `buffer`, up to its size;
+// returns the number of bytes read, 0 when there is no such file.
+size_t ReadFileBeside(const wchar_t *name, char *buffer, size_t size)
+{
+    wchar_t path[MAX_PATH];
+    if (!JoinPath(path, {Directory, name}))
+        return 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, ShareAll, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    return file == INVALID_HANDLE_VALUE ? 0 : ReadOpenedFile(file, buffer, size);
 }
 
 // Calls `handle(line, length)` for each line of `text`, without its LF and
@@ -319,7 +335,7 @@ bool ApplyDirective(const char *line, size_t length)
 void ReadConfiguration()
 {
     static char text[1 << 20];
-    size_t length = ReadFileBeside("instaide.cfg", text, sizeof text);
+    size_t length = ReadFileBeside(L"instaide.cfg", text, sizeof text);
     // A line the library does not understand shows in the log, so that a
     // mistyped scenario fails instead of testing something else.
     ForEachLine(text, length, [](const char *line, size_t lineLength) {
@@ -331,7 +347,7 @@ void ReadConfiguration()
 void ReadDemoUsers()
 {
     static char text[MaxUsers * MaxNameLength];
-    size_t length = ReadFileBeside("users.txt", text, sizeof text);
+    size_t length = ReadFileBeside(L"users.txt", text, sizeof text);
     ForEachLine(text, length, [](const char *line, size_t lineLength) {
         if (lineLength > 0)
             AddUser(line, lineLength);
@@ -352,22 +368,38 @@ bool IsUser(const char *name)
 // <user>\Install beside the library.
 int QueueFile(const char *userName, const char *filePath)
 {
-    DWORD attributes = GetFileAttributesA(filePath);
-    if (!IsUser(userName) || attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    wchar_t user[MAX_PATH];
+    wchar_t file[MAX_PATH];
+    if (!IsUser(userName) || !Widened(userName, user) || !Widened(filePath, file))
         return Failed;
-    char userDirectory[MAX_PATH];
-    char installDirectory[MAX_PATH];
-    char queuedPath[MAX_PATH];
-    if (!JoinPath(userDirectory, {Directory, userName}) ||
-        !JoinPath(installDirectory, {userDirectory, "\\Install"}) ||
-        !JoinPath(queuedPath, {installDirectory, "\\", filePath + DirectoryLength(filePath)}))
+    DWORD attributes = GetFileAttributesW(file);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Failed;
-    if (GetFileAttributesA(queuedPath) != INVALID_FILE_ATTRIBUTES)
+    wchar_t userDirectory[MAX_PATH];
+    wchar_t installDirectory[MAX_PATH];
+    wchar_t queuedPath[MAX_PATH];
+    if (!JoinPath(userDirectory, {Directory, user}) ||
+        !JoinPath(installDirectory, {userDirectory, L"\\Install"}) ||
+        !JoinPath(queuedPath, {installDirectory, L"\\", file + DirectoryLength(file)}))
+        return Failed;
+    if (GetFileAttributesW(queuedPath) != INVALID_FILE_ATTRIBUTES)
         return MayBeInstalled;
-    CreateDirectoryA(userDirectory, NULL);
-    CreateDirectoryA(installDirectory, NULL);
-    return CopyFileA(filePath, queuedPath, TRUE) ? 0 : Failed;
+    CreateDirectoryW(userDirectory, NULL);
+    CreateDirectoryW(installDirectory, NULL);
+    return CopyFileW(file, queuedPath, TRUE) ? 0 : Failed;
+}
+
+// Logs the first bytes of the file that `filePath` names, opened as the
+// ANSI text it is; nothing where it names no file.
+void LogWhatTheFileHolds(const char *filePath)
+{
+    HANDLE file = CreateFileA(filePath, GENERIC_READ, ShareAll, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    char bytes[256];
+    size_t length = ReadOpenedFile(file, bytes, sizeof bytes);
+    LogLine("holds ").AppendEscaped(bytes, length).Write();
 }
 
 } // namespace
@@ -433,6 +465,8 @@ extern "C" int WINAPI PltInstallFile(const char *userName, const char *filePath)
         .Append(" -> ")
         .AppendNumber(result)
         .Write();
+    if (!DemoMode)
+        LogWhatTheFileHolds(filePath);
     return result;
 }
 
@@ -440,15 +474,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
-        char path[MAX_PATH];
-        DWORD length = GetModuleFileNameA(module, path, sizeof path);
         // Without its own directory the library finds neither its settings
         // nor its log; refusing to load says so at once.
-        if (length == 0 || length >= sizeof path)
+        DWORD length = GetModuleFileNameW(module, Directory, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
             return FALSE;
-        size_t directoryLength = DirectoryLength(path);
-        std::memcpy(Directory, path, directoryLength);
-        Directory[directoryLength] = 0;
+        Directory[DirectoryLength(Directory)] = 0;
 #ifdef INSTAIDE_WITH_SIBLING
         InstAideSibling();
 #endif
