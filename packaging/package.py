@@ -6,18 +6,21 @@ Usage: package.py LIST_TOOL PROGRAM OUTPUT_DIR [--code-page N]
 
 scripts/package builds LIST_TOOL (the program's own list cutter, built for
 this machine) and PROGRAM, and runs this. PAYLOAD_DIR holds the File Install
-List and the files it names. Every entry is read as the program will read it
-and checked first; only a payload without errors is packed, into OUTPUT_DIR:
+List and the files it names. Every entry is read as the program will read it,
+and every file it names as the handheld will take it, and checked first; only
+a payload without errors is packed, into OUTPUT_DIR:
 a ZIP for people who extract it, and a single-file setup that runs the
 program from a folder of its own under the user's temporary folder. Either
 both are written or neither is.
 """
 import argparse
+import bisect
 import json
 import os
 import re
 import shutil
 import string
+import struct
 import subprocess
 import sys
 import zipfile
@@ -49,9 +52,41 @@ NOT_IN_NAMES = set('<>:"|?*') | {chr(code) for code in range(1, 32)}
 # A ZIP entry's time is the files' own unless fixed: the earliest a ZIP holds.
 ZIP_TIME = (1980, 1, 1, 0, 0, 0)
 
+# A Palm database file: a 78-byte header that ends with its record list's
+# count, the list's entries, then the data they point into, all big-endian.
+DATABASE_HEADER = struct.Struct(">32sHHIIIIII4s4sIIH")
+RECORD_ENTRY = struct.Struct(">I4x")  # data offset; attributes and unique ID
+RESOURCE_ENTRY = struct.Struct(">4sHI")  # resource type, resource ID, data offset
+RESOURCE_DATABASE = 0x0001  # header attributes
+BACKUP = 0x0008
+# The extensions each kind of database ships under; a web clipping
+# application (.pqa) is a resource database too.
+EXTENSIONS = {False: (".pdb",), True: (".prc", ".pqa")}
+# Palm OS keeps each record, resource and info block in one memory chunk,
+# and its memory manager makes none larger.
+PIECE_LIMIT = 65505
+# What a file that does not read as a Palm database seems to be, by its first bytes.
+OTHER_KINDS = [(b"\x89PNG\r\n\x1a\n", "a PNG image"), (b"\xff\xd8\xff", "a JPEG image"),
+               (b"GIF87a", "a GIF image"), (b"GIF89a", "a GIF image"),
+               (b"PK\x03\x04", "a ZIP archive"), (b"\x1f\x8b", "a gzip archive"),
+               (b"7z\xbc\xaf\x27\x1c", "a 7-Zip archive"), (b"Rar!\x1a\x07", "a RAR archive"),
+               (b"%PDF-", "a PDF document"), (b"MZ", "a Windows program"),
+               (b"\xff\xfe", "UTF-16 text"), (b"\xfe\xff", "UTF-16 text")]
+# Control bytes that no text holds; text holds no zero byte, which every
+# database name ends with.
+NOT_IN_TEXT = re.compile(rb"[\x00-\x08\x0e-\x1f]")
+
 # One entry of the list as the program cuts it; name is None for an entry
 # that the program skips.
 Entry = namedtuple("Entry", "line cut zero_at name")
+Header = namedtuple("Header", "name attributes version created modified backed_up "
+                              "modification_number app_info sort_info type creator "
+                              "unique_id_seed next_list count")
+# A handheld file as read: its size, its header (None when the file is too
+# short for one), and (what, data offset) for each list entry the file holds.
+Database = namedtuple("Database", "size header entries")
+# A file the list names, with what was read of it.
+HandheldFile = namedtuple("HandheldFile", "entry path database")
 
 
 class Failure(Exception):
@@ -207,9 +242,9 @@ def named_file(payload, entry, code_page):
 
 
 def check_payload(payload, entries, end_of_list, code_page, findings):
-    """Reports every problem of the list and its payload. Returns the payload
-    paths of the files named, in the list's order, and the longest folder the
-    program may run from."""
+    """Reports every problem of the list and its payload. Returns the entries
+    and payload paths of the files named, in the list's order, and the longest
+    folder the program may run from."""
     named = []
     mentioned = set()
     cut_lines = set()
@@ -250,7 +285,7 @@ def check_payload(payload, entries, end_of_list, code_page, findings):
                            f"request would fail with {REFUSAL}")
             continue
         by_path[case_key(path)] = by_file_name[case_key(file_name)] = entry
-        named.append(path)
+        named.append((entry, path))
 
     if end_of_list is not None and end_of_list[1] > 0:
         findings.warning(f"line {end_of_list[0]}: a 0x1A byte ends the list: the program never "
@@ -286,6 +321,223 @@ def check_payload(payload, entries, end_of_list, code_page, findings):
     findings.warning(f"the program's folder may be at most {limit} bytes long, its trailing "
                      f"backslash included: in a longer one {reason}")
     return named, limit
+
+
+def read_database(data):
+    """The file's bytes read as a Palm database, as far as they reach."""
+    if len(data) < DATABASE_HEADER.size:
+        return Database(len(data), None, [])
+    header = Header._make(DATABASE_HEADER.unpack_from(data))
+    layout = entry_layout(header)
+    held = min(header.count, (len(data) - DATABASE_HEADER.size) // layout.size)
+    entries = []
+    for number in range(held):
+        fields = layout.unpack_from(data, DATABASE_HEADER.size + number * layout.size)
+        if layout is RESOURCE_ENTRY:
+            entries.append((f"resource {shown_bytes(fields[0])} {fields[1]}", fields[2]))
+        else:
+            entries.append((f"record {number + 1} of {header.count}", fields[0]))
+    return Database(len(data), header, entries)
+
+
+def entry_layout(header):
+    return RESOURCE_ENTRY if header.attributes & RESOURCE_DATABASE else RECORD_ENTRY
+
+
+def list_end(header):
+    return DATABASE_HEADER.size + entry_layout(header).size * header.count
+
+
+def shown_bytes(text):
+    """A database name or a four-byte code, in quotes, with every byte but
+    printable ASCII written as \\xNN: the handheld's character set is not
+    the desktop's."""
+    return shown(text.decode("ascii", "backslashreplace"))
+
+
+def database_name(header):
+    return header.name.split(b"\0")[0]
+
+
+def pieces(database):
+    """(what, data offset) of the info blocks the header points to and of
+    the list's entries."""
+    header = database.header
+    blocks = [(what, offset) for what, offset in (("the app-info block", header.app_info),
+                                                  ("the sort-info block", header.sort_info))
+              if offset]
+    return blocks + database.entries
+
+
+def piece_sizes(database):
+    """(what, size) of every piece: up to the next piece's data, or to the file's end."""
+    starts = sorted({offset for _, offset in pieces(database)} | {database.size})
+    return [(what, starts[min(bisect.bisect_right(starts, offset), len(starts) - 1)] - offset)
+            for what, offset in pieces(database)]
+
+
+def kind(header):
+    if not header.attributes & RESOURCE_DATABASE:
+        return "record database"
+    return {b"appl": "application", b"pqa ": "web clipping application"}.get(
+        header.type, "resource database")
+
+
+# The rules a handheld file is read by, each the text of its finding or None.
+# A file's reading stops at its first error, so each rule may take the ones
+# before it as kept.
+
+def too_short(database):
+    if database.header is None:
+        return (f"is {database.size} bytes long, too short for the {DATABASE_HEADER.size}-byte "
+                f"header of a Palm database")
+
+
+def name_unterminated(database):
+    if b"\0" not in database.header.name:
+        return (f"has a database name with no terminating zero byte within its "
+                f"{len(database.header.name)} bytes")
+
+
+def name_empty(database):
+    if not database_name(database.header):
+        return "has an empty database name"
+
+
+def name_unshowable(database):
+    name = database_name(database.header)
+    bad = re.search(rb"[^\x20-\x7e]", name)
+    if bad:
+        return (f"has the database name {shown_bytes(name)}, with the byte "
+                f"0x{bad.group()[0]:02X}: Palm OS takes only ASCII characters from 0x20 to "
+                f"0x7E in database names")
+
+
+def list_past_end(database):
+    header = database.header
+    if len(database.entries) < header.count:
+        return (f"counts {header.count} entries in its header, whose list would end at byte "
+                f"{list_end(header):,}, past the end of the file at {database.size:,}")
+
+
+def data_outside(database):
+    start = list_end(database.header)
+    for what, offset in pieces(database):
+        if offset < start:
+            return (f"has {what} at byte {offset:,}, inside its header and list, which end "
+                    f"at byte {start:,}")
+        if offset > database.size:
+            return (f"has {what} at byte {offset:,}, past the end of the file at "
+                    f"{database.size:,}")
+
+
+def offsets_backwards(database):
+    for (before, earlier), (what, offset) in zip(database.entries, database.entries[1:]):
+        if offset < earlier:
+            return (f"has {what} at byte {offset:,}, before {before} at byte {earlier:,}: the "
+                    f"list's offsets go backwards")
+
+
+def piece_too_large(database):
+    for what, size in piece_sizes(database):
+        if size > PIECE_LIMIT:
+            return (f"holds {size:,} bytes in {what}: the handheld keeps at most "
+                    f"{PIECE_LIMIT:,} bytes in one piece")
+
+
+READING_RULES = (too_short, name_unterminated, name_empty, name_unshowable, list_past_end,
+                 data_outside, offsets_backwards)
+
+
+def no_palm_database(data):
+    """What the file seems to be instead, or None."""
+    if not data:
+        seems = "it is empty"
+    elif not NOT_IN_TEXT.search(data):
+        seems = "it seems to be text"
+    else:
+        seems = next((f"it seems to be {other}" for start, other in OTHER_KINDS
+                      if data.startswith(start)), None)
+    if seems:
+        return (f"is no Palm database: {seems}, which Palm Desktop would queue only for the "
+                f"handheld to reject at the next HotSync operation")
+
+
+def database_error(data, database):
+    """The first rule the file breaks, or None. A file that does not read as
+    a Palm database is told as what it seems to be, where that can be told."""
+    for rule in READING_RULES:
+        problem = rule(database)
+        if problem:
+            return no_palm_database(data) or problem
+    return piece_too_large(database)
+
+
+def extension_disagrees(path, database):
+    resource = bool(database.header.attributes & RESOURCE_DATABASE)
+    extensions = EXTENSIONS[resource]
+    if not path.lower().endswith(extensions):
+        return (f"is a {'resource' if resource else 'record'} database, whose file name ends "
+                f"in {' or '.join(extensions)}")
+
+
+def no_backup(database):
+    if not database.header.attributes & BACKUP:
+        return ("has no backup flag: Palm Desktop keeps no copy of the database, and the user "
+                "loses it with the handheld's data")
+
+
+def same_name(database, earlier):
+    """The database shares its name, ignoring case, with an earlier file's."""
+    name, earlier_name = (shown_bytes(database_name(header))
+                          for header in (database.header, earlier.database.header))
+    where = f"line {earlier.entry.line}'s {shown(earlier.path)}"
+    if name == earlier_name:
+        return (f"holds the database {name}, as {where} does: the handheld knows a "
+                f"database by its name, so installing the second replaces the first")
+    return (f"holds the database {name}, whose name differs only in case from that of "
+            f"{where}, {earlier_name}: Palm Desktop backs each database up to a file "
+            f"named after it, and Windows tells no case apart, so one copy replaces the other")
+
+
+def check_handheld_files(payload, named, code_page, findings):
+    """Reads every named file as a Palm database and reports what the handheld
+    would refuse or lose. Returns the files read, in the list's order."""
+    handheld_files = []
+    by_name = {}
+    for entry, path in named:
+        with open(os.path.join(payload, path), "rb") as file:
+            data = file.read()
+        database = read_database(data)
+        where = f"line {entry.line}: {as_read(entry, code_page)}"
+        problem = database_error(data, database)
+        if problem:
+            findings.error(f"{where} {problem}")
+            continue
+        for problem in filter(None, (extension_disagrees(path, database), no_backup(database))):
+            findings.warning(f"{where} {problem}")
+        handheld_file = HandheldFile(entry, path, database)
+        earlier = by_name.setdefault(case_key(database_name(database.header).decode("ascii")),
+                                     handheld_file)
+        if earlier is not handheld_file:
+            findings.error(f"{where} {same_name(database, earlier)}")
+        handheld_files.append(handheld_file)
+    return handheld_files
+
+
+def print_summary(handheld_files):
+    """What each file puts on the handheld, and what they need there together."""
+    for entry, path, database in handheld_files:
+        header = database.header
+        entries = "resource" if header.attributes & RESOURCE_DATABASE else "record"
+        print(f"line {entry.line}: {shown(path)}: {shown_bytes(database_name(header))}, "
+              f"{kind(header)}, type {shown_bytes(header.type)}, "
+              f"creator {shown_bytes(header.creator)}, "
+              f"{header.count} {entries}{'' if header.count == 1 else 's'}, "
+              f"{database.size:,} bytes")
+    total = sum(handheld_file.database.size for handheld_file in handheld_files)
+    print(f"the handheld needs about {total:,} bytes for the {len(handheld_files)} "
+          f"database{'s' if len(handheld_files) > 1 else ''}")
 
 
 def run(command, what):
@@ -383,7 +635,7 @@ def write_read_me(path, product, limit):
         read_me.write(text.replace("\n", "\r\n").encode("ascii"))
 
 
-def pack(options, payload, named, limit):
+def pack(options, payload, handheld_files, limit):
     """Writes both packages into a work folder, then moves them out together."""
     work = os.path.join(options.output, "work")
     os.makedirs(work)
@@ -394,7 +646,7 @@ def pack(options, payload, named, limit):
         else:
             shutil.copyfile(options.program, program)
         members = [(PROGRAM_NAME, program), (LIST_NAME, os.path.join(payload, LIST_NAME))]
-        members += [(path, os.path.join(payload, path)) for path in named]
+        members += [(path, os.path.join(payload, path)) for _, path, _ in handheld_files]
         version = version_information(program)
         read_me = os.path.join(work, READ_ME_NAME)
         write_read_me(read_me, version[3]["ProductName"], limit)
@@ -453,11 +705,13 @@ def main():
     else:
         entries, end_of_list = read_entries(options.list_tool, list_path)
         named, limit = check_payload(payload, entries, end_of_list, options.code_page, findings)
+        handheld_files = check_handheld_files(payload, named, options.code_page, findings)
     if findings.errors:
         sys.exit(f"{findings.errors} error{'s' if findings.errors > 1 else ''}: "
                  f"no package was written")
+    print_summary(handheld_files)
     try:
-        pack(options, payload, named, limit)
+        pack(options, payload, handheld_files, limit)
     except Failure as failure:
         sys.exit(f"error: {failure}\nno package was written")
 

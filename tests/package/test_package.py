@@ -6,7 +6,9 @@ Usage: test_package.py REPOSITORY [unittest options, such as a test class]
 
 Every run rewrites build/package/, so these tests must not run side by side.
 """
+import io
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -16,6 +18,9 @@ import zipfile
 import pefile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.append(os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "demo"))
+from make_demo_files import palm_database  # noqa: E402
 from throwaway_signer import make_signer  # noqa: E402
 
 REPOSITORY = None
@@ -23,7 +28,7 @@ LIST = "TellwickPalm Files.txt"
 ZIP = "TellwickPalmInstall.zip"
 SETUP = "TellwickPalmSetup.exe"
 TOP = "TellwickPalmInstall/"  # the ZIP's one folder
-DATA = b"a handheld database"
+DATA = palm_database(b"Tellwick Test", [b"a record"])  # 96 bytes: its record lies at 88
 REFUSAL = '"The file ... could not be installed.  It may already be installed."'
 # Every run whose names are at most 22 bytes long prints this warning.
 LIST_PATH_LIMIT = ("warning: the program's folder may be at most 233 bytes long, its trailing "
@@ -58,6 +63,11 @@ def reports(lines):
     """The errors and warnings printed, less the warning that nearly every run prints."""
     return [line for line in lines
             if line.startswith(("error: ", "warning: ")) and line != LIST_PATH_LIMIT]
+
+
+def summary(lines):
+    """The lines that tell each handheld file, and their total."""
+    return [line for line in lines if line.startswith(("line ", "the handheld needs"))]
 
 
 class Link(str):
@@ -211,9 +221,115 @@ PAYLOADS = [
 ]
 
 
+def patched(database, offset, value, layout=">I"):
+    """The database with the header or list field at offset written over."""
+    database = bytearray(database)
+    struct.pack_into(layout, database, offset, value)
+    return bytes(database)
+
+
+def zip_archive():
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w") as writer:
+        writer.writestr("guide.pdb", DATA)
+    return archive.getvalue()
+
+
+# Where a database's fields lie: its header's app-info and sort-info offsets
+# and entry count, and its first list entry.
+APP_INFO_AT, SORT_INFO_AT, COUNT_AT, FIRST_ENTRY_AT = 52, 56, 76, 78
+TWO_RECORDS = palm_database(b"Tellwick Two", [b"one", b"two"])  # at 96 and 99
+VIEWER = palm_database(b"Tellwick Viewer", resources=[(b"code", 1, b"a program"),
+                                                        (b"tFRM", 1000, b"a form")],
+                       database_type=b"appl")
+CLIPPING = palm_database(b"Tellwick Clip", resources=[(b"pqa ", 1000, b"a page")],
+                         database_type=b"pqa ")
+REJECTED = ("which Palm Desktop would queue only for the handheld to reject at the next "
+            "HotSync operation")
+# Payloads whose handheld files break one rule each of reading them, or pass
+# at a rule's edge; laid out as PAYLOADS.
+DATABASES = [
+    ("a text file", b"ReadMe.txt\r\n", {"ReadMe.txt": b"Install the guide first.\r\n"}, [], 1,
+     [f'error: line 1: "ReadMe.txt" is no Palm database: it seems to be text, {REJECTED}']),
+    ("an empty file", b"Viewer.prc\r\n", {"Viewer.prc": b""}, [], 1,
+     [f'error: line 1: "Viewer.prc" is no Palm database: it is empty, {REJECTED}']),
+    ("an image", b"a.pdb\r\n", {"a.pdb": b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR" + bytes(100)}, [], 1,
+     [f'error: line 1: "a.pdb" is no Palm database: it seems to be a PNG image, {REJECTED}']),
+    ("an archive", b"a.pdb\r\n", {"a.pdb": zip_archive()}, [], 1,
+     [f'error: line 1: "a.pdb" is no Palm database: it seems to be a ZIP archive, {REJECTED}']),
+    ("a file too short for its header", b"a.pdb\r\n", {"a.pdb": DATA[:40]}, [], 1,
+     ['error: line 1: "a.pdb" is 40 bytes long, too short for the 78-byte header of a Palm '
+      'database']),
+    ("a database name without its terminating zero", b"a.pdb\r\n",
+     {"a.pdb": palm_database(b"Tellwick Guide for the handheld!", [b"a record"])}, [], 1,
+     ['error: line 1: "a.pdb" has a database name with no terminating zero byte within its 32 '
+      'bytes']),
+    ("an empty database name", b"a.pdb\r\n", {"a.pdb": palm_database(b"", [b"a record"])}, [], 1,
+     ['error: line 1: "a.pdb" has an empty database name']),
+    ("a database name the handheld cannot show", b"a.pdb\r\n",
+     {"a.pdb": palm_database(b"Caf\xe9 Guide", [b"a record"])}, [], 1,
+     ['error: line 1: "a.pdb" has the database name "Caf\\xe9 Guide", with the byte 0xE9: Palm '
+      'OS takes only ASCII characters from 0x20 to 0x7E in database names']),
+    ("a list past the end of the file", b"a.pdb\r\n", {"a.pdb": patched(DATA, COUNT_AT, 9, ">H")},
+     [], 1,
+     ['error: line 1: "a.pdb" counts 9 entries in its header, whose list would end at byte 150, '
+      'past the end of the file at 96']),
+    ("a record past the end of the file", b"a.pdb\r\n",
+     {"a.pdb": patched(DATA, FIRST_ENTRY_AT, 5000)}, [], 1,
+     ['error: line 1: "a.pdb" has record 1 of 1 at byte 5,000, past the end of the file at 96']),
+    ("a record inside the list", b"a.pdb\r\n", {"a.pdb": patched(DATA, FIRST_ENTRY_AT, 80)}, [],
+     1, ['error: line 1: "a.pdb" has record 1 of 1 at byte 80, inside its header and list, which '
+         'end at byte 86']),
+    ("offsets that go backwards", b"a.pdb\r\n",
+     {"a.pdb": patched(patched(TWO_RECORDS, FIRST_ENTRY_AT, 99), FIRST_ENTRY_AT + 8, 96)}, [], 1,
+     ['error: line 1: "a.pdb" has record 2 of 2 at byte 96, before record 1 of 2 at byte 99: the '
+      "list's offsets go backwards"]),
+    ("an app-info block past the end of the file", b"a.pdb\r\n",
+     {"a.pdb": patched(DATA, APP_INFO_AT, 9999)}, [], 1,
+     ['error: line 1: "a.pdb" has the app-info block at byte 9,999, past the end of the file at '
+      '96']),
+    ("a sort-info block inside the header", b"a.pdb\r\n",
+     {"a.pdb": patched(DATA, SORT_INFO_AT, 40)}, [], 1,
+     ['error: line 1: "a.pdb" has the sort-info block at byte 40, inside its header and list, '
+      'which end at byte 86']),
+    ("a resource larger than the handheld holds in one piece", b"Viewer.prc\r\n",
+     {"Viewer.prc": palm_database(b"Tellwick Viewer", resources=[(b"code", 1, bytes(65506))],
+                                  database_type=b"appl")}, [], 1,
+     ['error: line 1: "Viewer.prc" holds 65,506 bytes in resource "code" 1: the handheld keeps '
+      'at most 65,505 bytes in one piece']),
+    ("two files of one database name", b"Guide.pdb\r\nNotes.pdb\r\n",
+     {"Guide.pdb": palm_database(b"TellwickGuide", [b"one"]),
+      "Notes.pdb": palm_database(b"TellwickGuide", [b"two"])}, [], 1,
+     ['error: line 2: "Notes.pdb" holds the database "TellwickGuide", as line 1\'s "Guide.pdb" '
+      'does: the handheld knows a database by its name, so installing the second replaces the '
+      'first']),
+    ("two database names told apart only by case", b"Guide.pdb\r\nNotes.pdb\r\n",
+     {"Guide.pdb": palm_database(b"TellwickGuide", [b"one"]),
+      "Notes.pdb": palm_database(b"TELLWICKGUIDE", [b"two"])}, [], 1,
+     ['error: line 2: "Notes.pdb" holds the database "TELLWICKGUIDE", whose name differs only in '
+      'case from that of line 1\'s "Guide.pdb", "TellwickGuide": Palm Desktop backs each '
+      'database up to a file named after it, and Windows tells no case apart, so one copy '
+      'replaces the other']),
+    ("a record database as .prc", b"Guide.PRC\r\n", {"Guide.PRC": DATA}, [], 0,
+     ['warning: line 1: "Guide.PRC" is a record database, whose file name ends in .pdb']),
+    ("a resource database as .pdb", b"Viewer.pdb\r\n", {"Viewer.pdb": VIEWER}, [], 0,
+     ['warning: line 1: "Viewer.pdb" is a resource database, whose file name ends in .prc or '
+      '.pqa']),
+    ("a database without the backup flag", b"a.pdb\r\n",
+     {"a.pdb": palm_database(b"Tellwick Test", [b"a record"], attributes=0)}, [], 0,
+     ['warning: line 1: "a.pdb" has no backup flag: Palm Desktop keeps no copy of the database, '
+      "and the user loses it with the handheld's data"]),
+    ("a record as large as the handheld holds in one piece", b"a.pdb\r\n",
+     {"a.pdb": palm_database(b"Tellwick Big", [bytes(65505)])}, [], 0, []),
+    ("a web clipping application", b"clip.pqa\r\n", {"clip.pqa": CLIPPING}, [], 0, []),
+    ("a database whose name begins as a Windows program does", b"a.pdb\r\n",
+     {"a.pdb": palm_database(b"MZ Tracker", [b"a record"])}, [], 0, []),
+]
+
+
 class Payloads(unittest.TestCase):
-    def test_each_payload_gets_its_reports_and_packages_only_without_errors(self):
-        for title, list_bytes, files, options, status, expected in PAYLOADS:
+    def check(self, payloads):
+        for title, list_bytes, files, options, status, expected in payloads:
             with self.subTest(title), tempfile.TemporaryDirectory() as folder:
                 payload = make_payload(folder, list_bytes, files)
                 leave_stale_packages()
@@ -229,10 +345,33 @@ class Payloads(unittest.TestCase):
                     for name in (ZIP, SETUP):
                         self.assertFalse(os.path.exists(package_path(name)), name)
 
+    def test_each_payload_gets_its_reports_and_packages_only_without_errors(self):
+        self.check(PAYLOADS)
+
+    def test_each_handheld_file_is_read_as_the_handheld_takes_it(self):
+        self.check(DATABASES)
+
+    def test_the_summary_tells_what_each_file_puts_on_the_handheld(self):
+        with tempfile.TemporaryDirectory() as folder:
+            payload = make_payload(folder, b"Viewer.prc\r\nclip.pqa\r\nGuide.pdb\r\n",
+                                   {"Viewer.prc": VIEWER, "clip.pqa": CLIPPING, "Guide.pdb": DATA})
+            status, lines = package(payload)
+        self.assertEqual(status, 0, "\n".join(lines))
+        self.assertEqual(summary(lines), [
+            'line 1: "Viewer.prc": "Tellwick Viewer", application, type "appl", creator "QTdm", '
+            '2 resources, 115 bytes',
+            'line 2: "clip.pqa": "Tellwick Clip", web clipping application, type "pqa ", creator '
+            '"QTdm", 1 resource, 96 bytes',
+            'line 3: "Guide.pdb": "Tellwick Test", record database, type "DATA", creator "QTdm", '
+            '1 record, 96 bytes',
+            "the handheld needs about 307 bytes for the 3 databases"])
+
     def test_the_zip_lays_files_out_where_the_program_looks(self):
         # The payload's own program and read-me are left out: the packages hold theirs.
-        files = {"sub/x.pdb": b"x", "sub/y.pdb": b"y", "café.pdb": b"e", "a.pdb": b"a",
-                 "TellwickPalmInstall.exe": b"an old program", "Read Me.txt": b"the vendor's"}
+        files = {path: palm_database(f"Tellwick {number}".encode(), [b"a record"])
+                 for number, path in enumerate(("sub/x.pdb", "sub/y.pdb", "café.pdb", "a.pdb"))}
+        files.update({"TellwickPalmInstall.exe": b"an old program",
+                      "Read Me.txt": b"the vendor's"})
         with tempfile.TemporaryDirectory() as folder:
             payload = make_payload(folder, b"sub\\x.pdb\r\nsub/y.pdb\r\ncaf\xe9.pdb\r\nA.PDB\r\n",
                                    files)
@@ -262,6 +401,14 @@ class Demo(unittest.TestCase):
         self.assertEqual(self.status, 0, "\n".join(self.lines))
         self.assertIn(LIST_PATH_LIMIT, self.lines)
         self.assertEqual(reports(self.lines), [])
+
+    def test_tells_both_databases(self):
+        self.assertEqual(summary(self.lines), [
+            'line 1: "TellwickDemo1.pdb": "Tellwick Demo 1", record database, type "DATA", '
+            'creator "QTdm", 2 records, 204 bytes',
+            'line 2: "TellwickDemo2.pdb": "Tellwick Demo 2", record database, type "DATA", '
+            'creator "QTdm", 2 records, 204 bytes',
+            "the handheld needs about 408 bytes for the 2 databases"])
 
     def test_zip_holds_one_top_folder_with_everything_the_program_reads(self):
         with zipfile.ZipFile(package_path(ZIP)) as archive:
@@ -304,7 +451,8 @@ class Reproducible(unittest.TestCase):
     def test_two_runs_give_the_same_bytes_though_file_times_differ(self):
         with tempfile.TemporaryDirectory() as folder:
             payload = make_payload(folder, b"sub\\a.pdb\r\nb.pdb\r\n",
-                                   {"sub/a.pdb": DATA, "b.pdb": DATA * 3})
+                                   {"sub/a.pdb": DATA,
+                                    "b.pdb": palm_database(b"Tellwick Other", [b"a record"] * 3)})
             runs = []
             for time in (1_000_000_000, 1_500_000_000):
                 for name in ("sub/a.pdb", "b.pdb", LIST):
