@@ -239,6 +239,7 @@ def zip_archive():
 # and entry count, and its first list entry.
 APP_INFO_AT, SORT_INFO_AT, COUNT_AT, FIRST_ENTRY_AT = 52, 56, 76, 78
 TWO_RECORDS = palm_database(b"Tellwick Two", [b"one", b"two"])  # at 96 and 99
+GUIDE = palm_database(b"TellwickGuide", [b"one"])
 VIEWER = palm_database(b"Tellwick Viewer", resources=[(b"code", 1, b"a program"),
                                                         (b"tFRM", 1000, b"a form")],
                        database_type=b"appl")
@@ -298,13 +299,13 @@ DATABASES = [
      ['error: line 1: "Viewer.prc" holds 65,506 bytes in resource "code" 1: the handheld keeps '
       'at most 65,505 bytes in one piece']),
     ("two files of one database name", b"Guide.pdb\r\nNotes.pdb\r\n",
-     {"Guide.pdb": palm_database(b"TellwickGuide", [b"one"]),
+     {"Guide.pdb": GUIDE,
       "Notes.pdb": palm_database(b"TellwickGuide", [b"two"])}, [], 1,
      ['error: line 2: "Notes.pdb" holds the database "TellwickGuide", as line 1\'s "Guide.pdb" '
       'does: the handheld knows a database by its name, so installing the second replaces the '
       'first']),
     ("two database names told apart only by case", b"Guide.pdb\r\nNotes.pdb\r\n",
-     {"Guide.pdb": palm_database(b"TellwickGuide", [b"one"]),
+     {"Guide.pdb": GUIDE,
       "Notes.pdb": palm_database(b"TELLWICKGUIDE", [b"two"])}, [], 1,
      ['error: line 2: "Notes.pdb" holds the database "TELLWICKGUIDE", whose name differs only in '
       'case from that of line 1\'s "Guide.pdb", "TellwickGuide": Palm Desktop backs each '
