@@ -306,7 +306,7 @@ def check_payload(payload, entries, end_of_list, code_page, findings):
             findings.error(
                 f"line {entry.line}: {as_read(entry, code_page)} is {len(entry.name)} bytes "
                 f"long: even in {SHORTEST_FOLDER} its full path passes {PATH_LIMIT} bytes, "
-                f"and the program refuses it")
+                f"and the program refuses it unless Windows keeps short (8.3) names there")
     longest = max(names, key=lambda entry: len(entry.name), default=None)
     if longest is None:
         return named, None
@@ -319,7 +319,8 @@ def check_payload(payload, entries, end_of_list, code_page, findings):
         limit = PATH_LIMIT - len(LIST_NAME)
         reason = f'the program cannot open "{LIST_NAME}"'
     findings.warning(f"the program's folder may be at most {limit} bytes long, its trailing "
-                     f"backslash included: in a longer one {reason}")
+                     f"backslash included, unless Windows keeps short (8.3) names there: in a "
+                     f"longer one {reason}")
     return named, limit
 
 

@@ -32,8 +32,8 @@ DATA = palm_database(b"Tellwick Test", [b"a record"])  # 96 bytes: its record li
 REFUSAL = '"The file ... could not be installed.  It may already be installed."'
 # Every run whose names are at most 22 bytes long prints this warning.
 LIST_PATH_LIMIT = ("warning: the program's folder may be at most 233 bytes long, its trailing "
-                   'backslash included: in a longer one the program cannot open '
-                   '"TellwickPalm Files.txt"')
+                   "backslash included, unless Windows keeps short (8.3) names there: in a "
+                   'longer one the program cannot open "TellwickPalm Files.txt"')
 LONG_NAME = "a" * 236 + ".pdb"
 MIDDLE_NAME = "b" * 196 + ".pdb"
 JAPANESE_NAME = "ソフト.pdb"  # in code page 932 "ソ" ends with the byte 0x5C
@@ -190,10 +190,11 @@ PAYLOADS = [
       'themselves']),
     ("a name too long for any folder", (LONG_NAME + "\r\n").encode(), {LONG_NAME: DATA}, [], 1,
      [f'error: line 1: "{LONG_NAME}" is 240 bytes long: even in X:\\TellwickPalmInstall\\ its '
-      f'full path passes 255 bytes, and the program refuses it',
+      f'full path passes 255 bytes, and the program refuses it unless Windows keeps short (8.3) '
+      f'names there',
       f"warning: the program's folder may be at most 15 bytes long, its trailing backslash "
-      f'included: in a longer one the full path of line 1, "{LONG_NAME}" (240 bytes), passes '
-      f'255 bytes and the program refuses it']),
+      f'included, unless Windows keeps short (8.3) names there: in a longer one the full path '
+      f'of line 1, "{LONG_NAME}" (240 bytes), passes 255 bytes and the program refuses it']),
     ("only a line that begins with a zero byte", b"\x00a.pdb\r\n", {"a.pdb": DATA}, [], 1,
      ["warning: line 1: the line begins with a zero byte: the program skips it",
       "error: TellwickPalm Files.txt names no file: the program would install nothing",
@@ -216,8 +217,8 @@ PAYLOADS = [
      ["--code-page", "932"], 0, []),
     ("a long name", (MIDDLE_NAME + "\r\n").encode(), {MIDDLE_NAME: DATA}, [], 0,
      [f"warning: the program's folder may be at most 55 bytes long, its trailing backslash "
-      f'included: in a longer one the full path of line 1, "{MIDDLE_NAME}" (200 bytes), passes '
-      f'255 bytes and the program refuses it']),
+      f'included, unless Windows keeps short (8.3) names there: in a longer one the full path '
+      f'of line 1, "{MIDDLE_NAME}" (200 bytes), passes 255 bytes and the program refuses it']),
 ]
 
 
