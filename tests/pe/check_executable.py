@@ -9,7 +9,9 @@ checked: its header, what it imports, and every resource the program and the
 shell rely on.
 """
 import os
+import re
 import struct
+import subprocess
 import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -19,6 +21,29 @@ import pefile
 IMAGE_FILE_MACHINE_I386 = 0x014C
 PE32_MAGIC = 0x010B
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
+
+IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
+IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
+IMAGE_DLLCHARACTERISTICS_NO_SEH = 0x0400
+IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE = 0x8000
+IMAGE_SCN_MEM_SHARED = 0x10000000
+IMAGE_SCN_MEM_EXECUTE = 0x20000000
+IMAGE_SCN_MEM_WRITE = 0x80000000
+IMAGE_DIRECTORY_ENTRY_SECURITY = 4
+IMAGE_DIRECTORY_ENTRY_BASERELOC = 5
+WIN_CERT_TYPE_PKCS_SIGNED_DATA = 0x0002
+
+# The object identifier 2.16.840.1.101.3.4.2.1 as DER holds it.
+SHA256 = bytes.fromhex("608648016503040201")
+
+# Imports through which a program asks Windows for random numbers: each loads
+# a provider DLL by name (rsaenh.dll, cryptbase.dll, bcrypt's providers).
+RANDOM_NUMBER_SOURCES = ("CryptAcquireContext", "CryptGenRandom", "SystemFunction036",
+                         "BCryptGenRandom")
+
+# The cross binutils' disassembler, for the checks on the program's code.
+OBJDUMP = "i686-w64-mingw32-objdump"
 
 RT_ICON = 3
 RT_DIALOG = 5
@@ -241,6 +266,132 @@ class Imports(unittest.TestCase):
                         for entry in getattr(program, "DIRECTORY_ENTRY_DELAY_IMPORT", [])}
         self.assertLessEqual(imported, ALLOWED_DLLS)
         self.assertEqual(delay_loaded, set())
+
+
+def disassembly():
+    """The program's code as objdump reads it: (address, instruction) pairs."""
+    listing = subprocess.run([OBJDUMP, "-d", "--no-show-raw-insn", program_path],
+                             check=True, capture_output=True, text=True).stdout
+    return [(int(address, 16), instruction.strip())
+            for address, instruction in re.findall(r"^ *([0-9a-f]+):\t(.*)$", listing, re.M)]
+
+
+def der(data):
+    """The contents of each DER value laid end to end in data, in order."""
+    values = []
+    while len(data) >= 2:
+        length, data = data[1], data[2:]
+        if length & 0x80:
+            size = length & 0x7F
+            length, data = int.from_bytes(data[:size], "big"), data[size:]
+        values.append(data[:length])
+        data = data[length:]
+    return values
+
+
+def has_flag(flag):
+    return program.OPTIONAL_HEADER.DllCharacteristics & flag == flag
+
+
+class Hardening(unittest.TestCase):
+    """What reviewers of a Windows binary ask of it, each row with the rule of
+    Microsoft's BinSkim that it mirrors, where there is one."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.code = disassembly()
+
+    def test_rules(self):
+        for rule, asks, problems in [
+                ("BA2009", "relocatable anywhere, for ASLR", self.relocations_kept),
+                ("BA2011", "stack protection, its guard seeded at the entry point",
+                 self.stack_protected),
+                ("BA2016", "NX compatible, for DEP",
+                 lambda: self.missing_flag(IMAGE_DLLCHARACTERISTICS_NX_COMPAT)),
+                ("BA2018", "SafeSEH, or no structured exception handler at all",
+                 self.no_exception_handlers),
+                ("BA2019", "no section both shared and writable",
+                 lambda: self.sections_with(IMAGE_SCN_MEM_SHARED | IMAGE_SCN_MEM_WRITE)),
+                ("BA2021", "no section both writable and executable",
+                 lambda: self.sections_with(IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE)),
+                ("BA2022", "signed with SHA-256, where signed", self.signed_with_sha256),
+                ("", "Terminal Server aware, so that Remote Desktop applies no shims",
+                 lambda: self.missing_flag(IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE)),
+                ("", "no random-number source imported", self.random_number_imports)]:
+            with self.subTest(rule=rule or asks):
+                self.assertEqual(problems(), [], asks)
+
+    def missing_flag(self, flag):
+        return [] if has_flag(flag) else [f"DllCharacteristics lacks {flag:#06x}"]
+
+    def sections_with(self, characteristics):
+        return [section.Name.rstrip(b"\0").decode() for section in program.sections
+                if section.Characteristics & characteristics == characteristics]
+
+    def relocations_kept(self):
+        relocations = program.OPTIONAL_HEADER.DATA_DIRECTORY[IMAGE_DIRECTORY_ENTRY_BASERELOC]
+        stripped = (program.FILE_HEADER.Characteristics & IMAGE_FILE_RELOCS_STRIPPED
+                    or relocations.Size == 0)
+        return (self.missing_flag(IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE)
+                + (["its relocations are stripped"] if stripped else []))
+
+    def stack_protected(self):
+        # The entry point stores the seed at one address, and functions copy
+        # that value into their frames and compare their copies with it.
+        entry = program.OPTIONAL_HEADER.ImageBase + program.OPTIONAL_HEADER.AddressOfEntryPoint
+        addresses = [address for address, _ in self.code]
+        if entry not in addresses:
+            return [f"no code at the entry point {entry:#x}"]
+        stores = []
+        for _, instruction in self.code[addresses.index(entry):]:
+            stores += re.findall(r"^mov\s+%e\w\w,(0x[0-9a-f]+)$", instruction)
+            if re.match(r"(ret|jmp)\b", instruction):
+                break
+        if len(stores) != 1:
+            return [f"the entry point stores to {len(stores)} fixed addresses, not to one guard"]
+        guard = stores[0]
+        copies = [instruction for _, instruction in self.code
+                  if re.fullmatch(rf"mov\s+{guard},%e\w\w", instruction)]
+        checks = [instruction for _, instruction in self.code
+                  if re.fullmatch(rf"(sub|cmp|xor)\s+{guard},%e\w\w", instruction)]
+        return [] if copies and checks else [f"no function copies and checks the guard at {guard}"]
+
+    def no_exception_handlers(self):
+        # Without a SafeSEH table the image must declare that it holds no
+        # handler. A handler is registered by linking a record into the list
+        # that fs:0 heads; the only use of fs allowed is mingw's start-up
+        # reading the thread's own address at fs:0x18.
+        return self.missing_flag(IMAGE_DLLCHARACTERISTICS_NO_SEH) + [
+            f"{address:#x}: {instruction}" for address, instruction in self.code
+            if "%fs:" in instruction
+            and not re.fullmatch(r"mov\s+%fs:0x18,%e\w\w", instruction)]
+
+    def signed_with_sha256(self):
+        table = program.OPTIONAL_HEADER.DATA_DIRECTORY[IMAGE_DIRECTORY_ENTRY_SECURITY]
+        if table.Size == 0:
+            self.skipTest("the file is not signed")
+        # The table's address is an offset in the file, not in the image.
+        certificate = program.__data__[table.VirtualAddress:table.VirtualAddress + table.Size]
+        length, _, certificate_type = struct.unpack_from("<IHH", certificate)
+        if certificate_type != WIN_CERT_TYPE_PKCS_SIGNED_DATA:
+            return [f"a certificate of type {certificate_type}, not PKCS#7 signed data"]
+        # ContentInfo holds SignedData, whose content holds the file's digest
+        # (SpcIndirectDataContent) and whose signer infos end it.
+        content_info = der(der(certificate[8:length])[0])
+        signed_data = der(der(content_info[1])[0])
+        indirect_data = der(der(der(signed_data[2])[1])[0])
+        file_algorithm, file_digest = der(indirect_data[1])
+        algorithms = {"the file's digest": der(file_algorithm)[0]}
+        for number, signer in enumerate(der(signed_data[-1]), 1):
+            algorithms[f"signer {number}'s digest"] = der(der(signer)[2])[0]
+        problems = [f"{name} is not SHA-256" for name, algorithm in algorithms.items()
+                    if algorithm != SHA256]
+        return problems + ([] if len(file_digest) == 32 else ["the file's digest is not 32 bytes"])
+
+    def random_number_imports(self):
+        return [entry.name.decode() for dll in getattr(program, "DIRECTORY_ENTRY_IMPORT", [])
+                for entry in dll.imports
+                if entry.name and entry.name.decode().startswith(RANDOM_NUMBER_SOURCES)]
 
 
 class ResourceTree(unittest.TestCase):
