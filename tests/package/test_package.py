@@ -502,6 +502,26 @@ class Signing(unittest.TestCase):
                                 program], capture_output=True, text=True)
         self.assertEqual(check.returncode, 0, check.stderr)
 
+    def test_executable_checks_take_sha256_signatures_only(self):
+        status, lines = package("demo/payload")
+        self.assertEqual(status, 0, "\n".join(lines))
+        for digest, passes in (("sha256", True), ("sha1", False)):
+            with self.subTest(digest):
+                program = self.path(f"signed with {digest}.exe")
+                subprocess.run(["osslsigncode", "sign", "-pkcs12", self.signer.pfx,
+                                "-readpass", self.signer.password, "-h", digest,
+                                "-in", repository("build", "win32", "TellwickPalmInstall.exe"),
+                                "-out", program], check=True, capture_output=True)
+                check = subprocess.run([sys.executable,
+                                        repository("tests", "pe", "check_executable.py"),
+                                        program, "Hardening"], capture_output=True, text=True)
+                if passes:
+                    self.assertEqual(check.returncode, 0, check.stderr)
+                    self.assertNotIn("skipped", check.stderr)
+                else:
+                    self.assertIn("(rule='BA2022')", check.stderr)
+                    self.assertIn("the file's digest is not SHA-256", check.stderr)
+
     def test_a_signing_that_fails_leaves_no_package(self):
         for title, options, message in [
                 ("a wrong password",
