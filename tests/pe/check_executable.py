@@ -289,10 +289,6 @@ def der(data):
     return values
 
 
-def has_flag(flag):
-    return program.OPTIONAL_HEADER.DllCharacteristics & flag == flag
-
-
 class Hardening(unittest.TestCase):
     """What reviewers of a Windows binary ask of it, each row with the rule of
     Microsoft's BinSkim that it mirrors, where there is one."""
@@ -322,7 +318,9 @@ class Hardening(unittest.TestCase):
                 self.assertEqual(problems(), [], asks)
 
     def missing_flag(self, flag):
-        return [] if has_flag(flag) else [f"DllCharacteristics lacks {flag:#06x}"]
+        if program.OPTIONAL_HEADER.DllCharacteristics & flag:
+            return []
+        return [f"DllCharacteristics lacks {flag:#06x}"]
 
     def sections_with(self, characteristics):
         return [section.Name.rstrip(b"\0").decode() for section in program.sections
