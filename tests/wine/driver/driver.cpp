@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "log_line.h"
 #include "screen.h"
 #include "styles.h"
 
@@ -99,29 +100,14 @@ std::wstring Quoted(const std::wstring &text)
 std::wstring Number(long value) { return std::to_wstring(value); }
 
 // Appends one line to the library's log, written as the library writes its
-// own: bytes that are not printable ASCII as \xHH, a backslash as \\.
+// own.
 void AppendToLog(const std::wstring &path, const std::wstring &line)
 {
     std::string bytes;
-    for (unsigned char c : Utf8(line)) {
-        if (c == '\\') {
-            bytes += "\\\\";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escape[8];
-            wsprintfA(escape, "\\x%02X", c);
-            bytes += escape;
-        } else {
-            bytes += static_cast<char>(c);
-        }
-    }
+    std::string text = Utf8(line);
+    PutEscaped(text.data(), text.size(), [&bytes](char c) { bytes += c; });
     bytes += '\n';
-    HANDLE log = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (log == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written;
-    WriteFile(log, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
-    CloseHandle(log);
+    AppendLogLine(path.c_str(), bytes.data(), bytes.size());
 }
 
 std::wstring ClassOf(HWND window)

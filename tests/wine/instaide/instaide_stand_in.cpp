@@ -22,15 +22,15 @@
 // settings and its log lie beside the copy that was loaded, whatever the
 // directory's name; the paths it is given are ANSI text, as Palm Desktop's are.
 //
-// Every event is appended to instaide.log beside it, one a line, with bytes
-// that are not printable ASCII written as \xHH and a backslash as \\. The
-// log is opened for each line and closed again, because other processes
-// append to it too.
+// Every event is appended to instaide.log beside it, one a line in the form
+// that ../log_line.h gives it.
 #include <windows.h>
 
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
+
+#include "log_line.h"
 
 #ifdef INSTAIDE_WITH_SIBLING
 // Exported by instaide_sibling.dll, which must lie beside this library.
@@ -109,18 +109,7 @@ public:
 
     LogLine &AppendEscaped(const char *bytes, size_t count)
     {
-        static const char Hex[] = "0123456789ABCDEF";
-        for (size_t i = 0; i < count; ++i) {
-            unsigned char byte = static_cast<unsigned char>(bytes[i]);
-            if (byte == '\\') {
-                Append("\\\\");
-            } else if (byte < 0x20 || byte > 0x7E) {
-                const char escape[] = {'\\', 'x', Hex[byte >> 4], Hex[byte & 0xF], 0};
-                Append(escape);
-            } else {
-                Put(static_cast<char>(byte));
-            }
-        }
+        PutEscaped(bytes, count, [this](char c) { Put(c); });
         return *this;
     }
 
@@ -147,17 +136,8 @@ public:
     {
         Put('\n');
         wchar_t path[MAX_PATH];
-        if (!JoinPath(path, {Directory, L"instaide.log"}))
-            return;
-        // Append access alone makes every write land at the file's end, even
-        // when another process wrote there in between.
-        HANDLE log = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-        if (log == INVALID_HANDLE_VALUE)
-            return;
-        DWORD written;
-        WriteFile(log, text_, static_cast<DWORD>(length_), &written, NULL);
-        CloseHandle(log);
+        if (JoinPath(path, {Directory, L"instaide.log"}))
+            AppendLogLine(path, text_, length_);
     }
 
 private:
