@@ -109,8 +109,11 @@ class Findings:
 
 
 def shown(name):
-    """The name in double quotes, with control characters written as \\xNN."""
-    return '"' + "".join(f"\\x{ord(c):02x}" if ord(c) < 0x20 or c == "\x7f" else c
+    """The name in double quotes, with control characters, and the bytes of no
+    character that "surrogateescape" kept, written as \\xNN."""
+    return '"' + "".join(f"\\x{ord(c):02X}" if ord(c) < 0x20 or c == "\x7f"
+                         else f"\\x{ord(c) - 0xDC00:02X}" if 0xDC80 <= ord(c) <= 0xDCFF
+                         else c
                          for c in name) + '"'
 
 
@@ -143,7 +146,7 @@ def read_entries(list_tool, list_path):
 
 def as_read(entry, code_page):
     """The entry's name as the program reads it, bytes of no character as \\xNN, in quotes."""
-    return shown(entry.name.decode(f"cp{code_page}", "backslashreplace"))
+    return shown(entry.name.decode(f"cp{code_page}", "surrogateescape"))
 
 
 def encoding_hint(entry, code_page):
@@ -353,7 +356,7 @@ def shown_bytes(text):
     """A database name or a four-byte code, in quotes, with every byte but
     printable ASCII written as \\xNN: the handheld's character set is not
     the desktop's."""
-    return shown(text.decode("ascii", "backslashreplace"))
+    return shown(text.decode("ascii", "surrogateescape"))
 
 
 def database_name(header):

@@ -178,7 +178,7 @@ PAYLOADS = [
       f'warning: "{JAPANESE_NAME}" in the payload is named nowhere in the list and is left out '
       f'of the packages']),
     ("lines ended by CR alone", b"a.pdb\rb.pdb\r", {"a.pdb": DATA, "b.pdb": DATA}, [], 1,
-     ['error: line 1: "a.pdb\\x0db.pdb\\x0d" holds "\\x0d", which no Windows file name may '
+     ['error: line 1: "a.pdb\\x0Db.pdb\\x0D" holds "\\x0D", which no Windows file name may '
       'hold; a CR that no LF follows stays in the name',
       'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
       'packages',
@@ -270,7 +270,7 @@ DATABASES = [
      ['error: line 1: "a.pdb" has an empty database name']),
     ("a database name the handheld cannot show", b"a.pdb\r\n",
      {"a.pdb": palm_database(b"Caf\xe9 Guide", [b"a record"])}, [], 1,
-     ['error: line 1: "a.pdb" has the database name "Caf\\xe9 Guide", with the byte 0xE9: Palm '
+     ['error: line 1: "a.pdb" has the database name "Caf\\xE9 Guide", with the byte 0xE9: Palm '
       'OS takes only ASCII characters from 0x20 to 0x7E in database names']),
     ("a list past the end of the file", b"a.pdb\r\n", {"a.pdb": patched(DATA, COUNT_AT, 9, ">H")},
      [], 1,
