@@ -148,6 +148,13 @@ LAYOUTS = {
     'win64': ('Program Files (x86)\\Palm\\{name}', 'Tellwick Install (2)'),
 }
 
+SETUPS = ('setup', 'signed setup')
+ZIPS = ('zip', 'signed zip')
+
+# What the log calls the folder a setup unpacks into, which is named anew
+# each time.
+UNPACKED = '{unpacked}'
+
 
 class Runner:
     def __init__(self, build, wine, screenshots):
@@ -164,17 +171,38 @@ class Runner:
         self.driver = os.path.join(build, 'tests', 'wine', 'driver', 'driver.exe')
         self.stand_ins = os.path.join(build, 'tests', 'wine', 'instaide')
 
-    def prepare(self, scenario):
-        """Lays out the scenario's directories; returns them by name."""
+    def run(self, scenario):
+        """Runs one scenario; returns the differences found, empty when it passed."""
+        places = self.lay_out(scenario)
+        paths = {name: windows_path(self.wine, place) for name, place in places.items()}
+        self.write_registry(scenario, places['dir'], paths)
+        temporary = places.get('temp') or self.wine.temporary_folder()
+        temporary_before = os.listdir(temporary)
+        try:
+            driver = self.drive(scenario, paths)
+        except subprocess.TimeoutExpired:
+            self.wine.restart_server()
+            return ['the driver did not end within %d seconds' % SCENARIO_LIMIT]
+        transcript = driver.stdout.decode('utf-8', 'replace').splitlines()
+        return (driver_ended(driver.returncode)
+                + differences('transcript', scenario.transcript, transcript)
+                + differences('library log', self.expected_log(scenario, paths),
+                              self.read_log(scenario, places['palm'], temporary))
+                + left_behind(temporary, temporary_before)
+                + look_alike_loaded(places)
+                + not_queued(scenario, places['palm'])
+                + self.copy_pictures(scenario, places['shots']))
+
+    def places(self, scenario):
+        """The scenario's folders by name."""
         root = self.wine.drive_c('s', scenario.name)
         app_dir = scenario.app_dir or self.app_dir
         app = (self.wine.unix_path(app_dir) if app_dir.startswith('C:\\')
                else os.path.join(root, app_dir))
         palm = os.path.join(self.wine.drive_c(*self.palm_parent.format(name=scenario.name)
                                               .split('\\')), scenario.palm_dir)
-        shots = os.path.join(root, 'shots')
-        working = os.path.join(root, 'working')
-        places = {'dir': root, 'app': app, 'palm': palm, 'shots': shots, 'working': working}
+        places = {'dir': root, 'app': app, 'palm': palm, 'shots': os.path.join(root, 'shots'),
+                  'working': os.path.join(root, 'working')}
         if scenario.app_look_alike:
             places['app look-alike'] = os.path.join(os.path.dirname(app), scenario.app_look_alike)
         if scenario.palm_look_alike:
@@ -182,29 +210,44 @@ class Runner:
                                                      scenario.palm_look_alike)
         if scenario.temp:
             places['temp'] = self.wine.unix_path(scenario.temp)
-        for directory in places.values():
-            if os.path.exists(directory):
-                shutil.rmtree(directory)
-            os.makedirs(directory)
-        if scenario.package in ('zip', 'signed zip'):
+        return places
+
+    def lay_out(self, scenario):
+        """Lays out the scenario's folders afresh; returns them by name."""
+        places = self.places(scenario)
+        for folder in places.values():
+            if os.path.exists(folder):
+                shutil.rmtree(folder)
+            os.makedirs(folder)
+        places['app'] = self.put_program(scenario, places['app'])
+        self.plant_libraries(scenario, places)
+        write_handheld_files(scenario, places['app'])
+        self.lay_out_look_alikes(scenario, places)
+        self.lay_out_palm(scenario, places['palm'])
+        return places
+
+    def put_program(self, scenario, app):
+        """Puts the installer, or the package that holds it, into its folder;
+        returns the folder that holds the installer."""
+        if scenario.package in ZIPS:
             with zipfile.ZipFile(self.packages[scenario.package]) as archive:
                 archive.extractall(app)
-            app = places['app'] = os.path.join(app, package.TOP_FOLDER)
-        elif scenario.package in ('setup', 'signed setup'):
-            shutil.copy(self.packages[scenario.package],
-                        os.path.join(app, scenario.program_name))
-        else:
-            shutil.copy(self.installer, os.path.join(app, scenario.program_name))
-        for place, planted in ((app, scenario.beside_program),
-                               (working, scenario.in_working_directory)):
+            return os.path.join(app, package.TOP_FOLDER)
+        program = self.packages[scenario.package] if scenario.package else self.installer
+        shutil.copy(program, os.path.join(app, scenario.program_name))
+        return app
+
+    def plant_libraries(self, scenario, places):
+        """The stand-in libraries planted beside the program and in the working directory."""
+        for place, planted in ((places['app'], scenario.beside_program),
+                               (places['working'], scenario.in_working_directory)):
             for path in planted:
                 os.makedirs(os.path.dirname(os.path.join(place, path)), exist_ok=True)
                 shutil.copy(os.path.join(self.stand_ins, os.path.basename(path) + '.dll'),
                             os.path.join(place, path + '.dll'))
-        if scenario.install_list is not None and scenario.package is None:
-            write_file(os.path.join(app, 'TellwickPalm Files.txt'), scenario.install_list)
-        for name in scenario.handheld_files:
-            write_file(os.path.join(app, name), scenarios.held(name).encode())
+
+    def lay_out_look_alikes(self, scenario, places):
+        """The folders whose names only look like the installer's and Palm Desktop's."""
         if scenario.app_look_alike:
             names = scenario.handheld_files + (scenarios.LOOK_ALIKE_EXTRA,)
             write_file(os.path.join(places['app look-alike'], 'TellwickPalm Files.txt'),
@@ -216,26 +259,25 @@ class Runner:
             shutil.copy(os.path.join(self.stand_ins, 'instaide.dll'), places['palm look-alike'])
             write_file(os.path.join(places['palm look-alike'], 'instaide.cfg'),
                        scenarios.users(b'impostor'))
+
+    def lay_out_palm(self, scenario, palm):
+        """Palm Desktop's directory: the scenario's library and its settings."""
         if scenario.variant:
             shutil.copy(os.path.join(self.stand_ins, scenario.variant + '.dll'),
                         os.path.join(palm, 'instaide.dll'))
             for companion in scenario.companions:
                 shutil.copy(os.path.join(self.stand_ins, companion + '.dll'), palm)
         write_file(os.path.join(palm, 'instaide.cfg'), scenario.cfg)
-        return places
 
-    def run(self, scenario):
-        """Runs one scenario; returns the differences found, empty when it passed."""
-        root = self.wine.drive_c('s', scenario.name)
-        if os.path.exists(root):
-            shutil.rmtree(root)
-        places = self.prepare(scenario)
-        paths = {name: windows_path(self.wine, place) for name, place in places.items()}
+    def write_registry(self, scenario, root, paths):
+        """The screen's scale and Palm Desktop's two locations as the scenario has them."""
         self.wine.import_registry(os.path.join(root, 'registry.reg'),
                                   registry_keys(scenario, paths))
         if scenario.hklm is not None:
             self.wine.run(app_paths_command(scenario, paths))
-        log_path = os.path.join(places['palm'], 'instaide.log')
+
+    def drive(self, scenario, paths):
+        """Runs the driver on the installer, in the scenario's language."""
         command = ['wine', self.driver, '--log', paths['palm'] + '\\instaide.log']
         if scenario.shots:
             command += ['--shots', paths['shots']]
@@ -244,71 +286,97 @@ class Runner:
         if scenario.temp:
             command += ['--temp', scenario.temp]
         command += [paths['app'] + '\\' + scenario.program_name] + list(scenario.steps)
-        temporary = places.get('temp') or self.wine.temporary_folder()
-        temporary_before = sorted(os.listdir(temporary))
-        try:
-            driver = subprocess.run(command, env=self.wine.language_environment(scenario.language),
-                                    capture_output=True, timeout=SCENARIO_LIMIT)
-            transcript = driver.stdout.decode('utf-8', 'replace').splitlines()
-        except subprocess.TimeoutExpired:
-            self.wine.restart_server()
-            return ['the driver did not end within %d seconds' % SCENARIO_LIMIT]
-        log = []
-        if os.path.exists(log_path):
-            with open(log_path, 'rb') as log_file:
-                log = log_file.read().decode('latin-1').splitlines()
+        return subprocess.run(command, env=self.wine.language_environment(scenario.language),
+                              capture_output=True, timeout=SCENARIO_LIMIT)
 
-        # Each directory the expected log names, as the library logs it.
-        named = {'{app}': lambda: paths['app'], '{palm}': lambda: paths['palm'],
-                 '{short app}': lambda: self.wine.short_path(paths['app'])}
-        logged = {}
-        if scenario.package in ('setup', 'signed setup'):
-            # The folder a setup unpacks into is named anew each time, here
-            # by its long or its short name.
-            logged['{app}'] = logged['{short app}'] = '{unpacked}'
-            temporary_path = windows_path(self.wine, temporary)
-            unpacked = '|'.join(re.escape(log_escaped((form + '\\').encode()))
-                                for form in (temporary_path, self.wine.short_path(temporary_path)))
-            log = [re.sub('(?:' + unpacked + r')ns\w+(?:~\w+)?\.tmp\\\\', '{unpacked}', line,
-                          flags=re.IGNORECASE)
-                   for line in log]
-        for placeholder, name in named.items():
-            if placeholder not in logged and any(placeholder in line for line in scenario.log):
-                logged[placeholder] = log_escaped((name() + '\\').encode(scenario.code_page))
-        expected_log = []
+    def read_log(self, scenario, palm, temporary):
+        """The library's log, the folder a setup unpacked into named UNPACKED."""
+        path = os.path.join(palm, 'instaide.log')
+        if not os.path.exists(path):
+            return []
+        with open(path, 'rb') as log_file:
+            log = log_file.read().decode('latin-1').splitlines()
+        if scenario.package not in SETUPS:
+            return log
+        # The setup unpacks into the temporary folder, named here by its long
+        # or its short name.
+        temporary_path = windows_path(self.wine, temporary)
+        forms = '|'.join(re.escape(log_escaped((form + '\\').encode()))
+                         for form in (temporary_path, self.wine.short_path(temporary_path)))
+        unpacked = re.compile('(?:' + forms + r')ns\w+(?:~\w+)?\.tmp(?=\\\\)', re.IGNORECASE)
+        return [unpacked.sub(UNPACKED, line) for line in log]
+
+    def expected_log(self, scenario, paths):
+        """The scenario's log with each folder it names as the library logs it."""
+        folders = {'{app}': lambda: paths['app'], '{palm}': lambda: paths['palm'],
+                   '{short app}': lambda: self.wine.short_path(paths['app'])}
+        if scenario.package in SETUPS:
+            folders['{app}'] = folders['{short app}'] = lambda: UNPACKED
+        logged = {placeholder: log_escaped((folder() + '\\').encode(scenario.code_page))
+                  for placeholder, folder in folders.items()
+                  if any(placeholder in line for line in scenario.log)}
+        expected = []
         for line in scenario.log:
-            for placeholder, path in logged.items():
-                line = line.replace(placeholder, path)
-            expected_log.append(line)
+            for placeholder, folder in logged.items():
+                line = line.replace(placeholder, folder)
+            expected.append(line)
+        return expected
+
+    def copy_pictures(self, scenario, shots):
+        """Copies the pictures the scenario takes to the screenshots as PNG;
+        returns the problems: the pictures not taken."""
         problems = []
-        if driver.returncode != 0:
-            problems.append('the driver ended with %d' % driver.returncode)
-        for what, expected, actual in (('transcript', scenario.transcript, transcript),
-                                       ('library log', expected_log, log)):
-            if expected != actual:
-                problems += difflib.unified_diff(expected, actual, 'expected ' + what,
-                                                 'actual ' + what, lineterm='')
-        left_behind = sorted(set(os.listdir(temporary)) - set(temporary_before))
-        if left_behind:
-            problems.append('left behind in the temporary folder: ' + ', '.join(left_behind))
-        if ('palm look-alike' in places
-                and os.path.exists(os.path.join(places['palm look-alike'], 'instaide.log'))):
-            problems.append('the look-alike library beside Palm Desktop\'s was loaded')
-        for queued in scenario.queued:
-            copy = os.path.join(places['palm'], *queued.split('/'))
-            original = os.path.join(REPOSITORY, 'demo', 'payload', os.path.basename(copy))
-            if not os.path.exists(copy):
-                problems.append('not queued: ' + queued)
-            elif not filecmp.cmp(copy, original, shallow=False):
-                problems.append('queued, but not the same file: ' + queued)
         for picture, name in scenario.shots.items():
-            source = os.path.join(places['shots'], picture)
+            source = os.path.join(shots, picture)
             if os.path.exists(source):
                 subprocess.run(['/usr/bin/convert', source, os.path.join(self.screenshots, name)],
                                check=True)
             else:
                 problems.append('no picture ' + picture)
         return problems
+
+
+def write_handheld_files(scenario, app):
+    """The File Install List, unless a package brings its own, and the handheld files."""
+    if scenario.install_list is not None and scenario.package is None:
+        write_file(os.path.join(app, 'TellwickPalm Files.txt'), scenario.install_list)
+    for name in scenario.handheld_files:
+        write_file(os.path.join(app, name), scenarios.held(name).encode())
+
+
+# The checks, each of which returns the problems it finds.
+def driver_ended(returncode):
+    return [] if returncode == 0 else ['the driver ended with %d' % returncode]
+
+
+def differences(what, expected, actual):
+    return list(difflib.unified_diff(expected, actual, 'expected ' + what, 'actual ' + what,
+                                     lineterm=''))
+
+
+def left_behind(temporary, before):
+    left = sorted(set(os.listdir(temporary)) - set(before))
+    return ['left behind in the temporary folder: ' + ', '.join(left)] if left else []
+
+
+def look_alike_loaded(places):
+    if ('palm look-alike' in places
+            and os.path.exists(os.path.join(places['palm look-alike'], 'instaide.log'))):
+        return ['the look-alike library beside Palm Desktop\'s was loaded']
+    return []
+
+
+def not_queued(scenario, palm):
+    """The files the demo should have queued that are missing or not the payload's own."""
+    problems = []
+    for queued in scenario.queued:
+        copy = os.path.join(palm, *queued.split('/'))
+        original = os.path.join(REPOSITORY, 'demo', 'payload', os.path.basename(copy))
+        if not os.path.exists(copy):
+            problems.append('not queued: ' + queued)
+        elif not filecmp.cmp(copy, original, shallow=False):
+            problems.append('queued, but not the same file: ' + queued)
+    return problems
 
 
 def main():
