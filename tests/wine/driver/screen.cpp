@@ -86,6 +86,23 @@ Picture CaptureScreen(const RECT &area)
     return canvas.Read();
 }
 
+Picture SettledPicture(HWND window, const RECT &area)
+{
+    RedrawWindow(window, NULL, NULL,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Picture previous = CaptureScreen(area);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        DWORD_PTR result;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result);
+        Sleep(40);
+        Picture current = CaptureScreen(area);
+        if (current.pixels == previous.pixels)
+            return current;
+        previous = current;
+    }
+    return previous;
+}
+
 bool SaveBmp(const Picture &picture, const std::wstring &path)
 {
     DWORD pixelBytes = static_cast<DWORD>(picture.pixels.size() * sizeof(DWORD));

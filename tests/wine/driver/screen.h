@@ -18,6 +18,11 @@ struct Picture {
 
 Picture CaptureScreen(const RECT &area);
 
+// A picture of the area once the window has finished painting it: the
+// installer paints when its queue runs empty, so the picture is taken again
+// until two in a row agree.
+Picture SettledPicture(HWND window, const RECT &area);
+
 // Writes the picture as a 32-bit BMP file; false when the file cannot be written.
 bool SaveBmp(const Picture &picture, const std::wstring &path);
 
