@@ -73,6 +73,16 @@ std::wstring ProgramIconShown(HWND control, const Picture &picture)
     return shown;
 }
 
+std::wstring EntryText(HWND combo, LRESULT index)
+{
+    // Only the W form carries the text across processes.
+    LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+    std::vector<wchar_t> text(length > 0 ? length + 1 : 1);
+    LRESULT copied =
+        SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    return std::wstring(text.data(), copied > 0 && copied <= length ? copied : 0);
+}
+
 void DescribeFocus(HWND dialog)
 {
     GUITHREADINFO info = {};
@@ -198,15 +208,8 @@ void DescribeDialog(HWND dialog, const Installer &installer, const Shots &shots)
     HWND combo = FirstChildOfClass(dialog, L"ComboBox");
     if (combo != NULL) {
         LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT index = 0; index < count; ++index) {
-            // Only the W form carries the text across processes.
-            LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
-            std::vector<wchar_t> text(length > 0 ? length + 1 : 1);
-            LRESULT copied = SendMessageW(combo, CB_GETLBTEXT, index,
-                                          reinterpret_cast<LPARAM>(text.data()));
-            std::wstring item(text.data(), copied > 0 && copied <= length ? copied : 0);
-            Print(L"  item " + Number(index) + L" " + Quoted(item));
-        }
+        for (LRESULT index = 0; index < count; ++index)
+            Print(L"  item " + Number(index) + L" " + Quoted(EntryText(combo, index)));
         DescribeSelection(combo);
     }
     // The list that drops down is a window of its own, and it, not the
@@ -225,12 +228,7 @@ void DescribeSelection(HWND combo)
         Print(L"  selection none");
         return;
     }
-    LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0);
-    std::vector<wchar_t> text(length > 0 ? length + 1 : 1);
-    LRESULT copied =
-        SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text.data()));
-    Print(L"  selection " + Number(selection) + L" " +
-          Quoted(std::wstring(text.data(), copied > 0 && copied <= length ? copied : 0)));
+    Print(L"  selection " + Number(selection) + L" " + Quoted(EntryText(combo, selection)));
 }
 
 HWND DescribeMessageBox(HWND box, const wchar_t *dialogState, const Shots &shots,
