@@ -26,7 +26,8 @@ import sys
 import zipfile
 from collections import namedtuple
 
-import pefile
+sys.dont_write_bytecode = True  # no __pycache__ in the vendor's copy of the source
+import pe_resources  # noqa: E402
 
 LIST_NAME = "TellwickPalm Files.txt"
 PROGRAM_NAME = "TellwickPalmInstall.exe"
@@ -560,26 +561,6 @@ def sign(options, source, target):
     run(command + ["-in", source, "-out", target], f"signing {os.path.basename(target)}")
 
 
-def version_information(program):
-    """The program's version numbers, language and strings, as its VERSIONINFO holds them."""
-    executable = pefile.PE(program, fast_load=True)
-    executable.parse_data_directories(
-        [pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
-    fixed = executable.VS_FIXEDFILEINFO[0]
-    strings = {}
-    language = None
-    for file_info in executable.FileInfo[0]:
-        for table in getattr(file_info, "StringTable", []):
-            language = int(table.LangID, 16) >> 16
-            strings.update({key.decode(): value.decode() for key, value in table.entries.items()})
-
-    def numbers(most, least):
-        return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}"
-
-    return (numbers(fixed.FileVersionMS, fixed.FileVersionLS),
-            numbers(fixed.ProductVersionMS, fixed.ProductVersionLS), language, strings)
-
-
 def nsis_text(text):
     """The text as it stands inside an NSIS string in double quotes."""
     return text.replace("$", "$$").replace('"', '$\\"')
@@ -600,16 +581,16 @@ def write_zip(path, members):
 
 def write_setup(work, path, members, version):
     """Compiles the NSIS setup, with the program's version information."""
-    file_version, product_version, language, strings = version
-    strings = dict(strings)
-    strings.update(InternalName=os.path.splitext(SETUP_NAME)[0], OriginalFilename=SETUP_NAME)
-    with open(os.path.join(work, "version.nsh"), "w", encoding="utf-8") as version:
-        version.write(f'Name "{nsis_text(strings["ProductName"])}"\n'
-                      f"VIProductVersion {product_version}\n"
-                      f"VIFileVersion {file_version}\n")
+    strings = {**version.strings, "InternalName": os.path.splitext(SETUP_NAME)[0],
+               "OriginalFilename": SETUP_NAME}
+    language = version.string_tables[-1][0]
+    with open(os.path.join(work, "version.nsh"), "w", encoding="utf-8") as nsis:
+        nsis.write(f'Name "{nsis_text(strings["ProductName"])}"\n'
+                   f"VIProductVersion {version.product_version}\n"
+                   f"VIFileVersion {version.file_version}\n")
         for key, value in sorted(strings.items()):
-            version.write(f'VIAddVersionKey /LANG={language} "{nsis_text(key)}" '
-                          f'"{nsis_text(value)}"\n')
+            nsis.write(f'VIAddVersionKey /LANG={language} "{nsis_text(key)}" '
+                       f'"{nsis_text(value)}"\n')
     # Sources under plain names, so that no name of a payload file has to
     # pass through makensis as a path of this machine.
     sources = os.path.join(work, "setup")
@@ -651,9 +632,9 @@ def pack(options, payload, handheld_files, limit):
             shutil.copyfile(options.program, program)
         members = [(PROGRAM_NAME, program), (LIST_NAME, os.path.join(payload, LIST_NAME))]
         members += [(path, os.path.join(payload, path)) for _, path, _ in handheld_files]
-        version = version_information(program)
+        version = pe_resources.version_information(pe_resources.read(program))
         read_me = os.path.join(work, READ_ME_NAME)
-        write_read_me(read_me, version[3]["ProductName"], limit)
+        write_read_me(read_me, version.strings["ProductName"], limit)
         write_zip(os.path.join(work, ZIP_NAME),
                   members[:2] + [(READ_ME_NAME, read_me)] + members[2:])
         setup = os.path.join(work, "setup.exe")

@@ -15,11 +15,10 @@ import tempfile
 import unittest
 import zipfile
 
-import pefile
-
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.append(os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))), "demo"))
+sys.path += [os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), folder) for folder in ("demo", "packaging")]
+import pe_resources  # noqa: E402
 from make_demo_files import palm_database  # noqa: E402
 from throwaway_signer import make_signer  # noqa: E402
 
@@ -97,18 +96,6 @@ def leave_stale_packages():
     for name in (ZIP, SETUP):
         with open(package_path(name), "wb") as stale:
             stale.write(b"from an earlier run")
-
-
-def version_information(path):
-    """The fixed version numbers, the string table's language and its strings."""
-    executable = pefile.PE(path)
-    fixed = executable.VS_FIXEDFILEINFO[0]
-    tables = [table for file_info in executable.FileInfo[0]
-              for table in getattr(file_info, "StringTable", [])]
-    return ((fixed.FileVersionMS, fixed.FileVersionLS,
-             fixed.ProductVersionMS, fixed.ProductVersionLS),
-            [int(table.LangID, 16) >> 16 for table in tables],
-            {key: value for table in tables for key, value in table.entries.items()})
 
 
 # Each payload's list bytes (None: no list), files, options, exit status and
@@ -430,22 +417,22 @@ class Demo(unittest.TestCase):
         self.assertIn(b"233", read_me)
 
     def test_setup_carries_the_program_version_information(self):
-        numbers, languages, strings = version_information(package_path(SETUP))
-        program_numbers, program_languages, program_strings = version_information(
-            repository("build", "win32", "TellwickPalmInstall.exe"))
-        self.assertEqual(numbers, program_numbers)
-        self.assertEqual(languages, program_languages)
-        self.assertEqual(strings, {**program_strings, b"InternalName": b"TellwickPalmSetup",
-                                   b"OriginalFilename": b"TellwickPalmSetup.exe"})
+        setup, program = (pe_resources.version_information(pe_resources.read(path))
+                          for path in (package_path(SETUP),
+                                       repository("build", "win32", "TellwickPalmInstall.exe")))
+        self.assertEqual((setup.file_version, setup.product_version),
+                         (program.file_version, program.product_version))
+        self.assertEqual([language for language, _ in setup.string_tables],
+                         [language for language, _ in program.string_tables])
+        self.assertEqual(setup.strings, {**program.strings, "InternalName": "TellwickPalmSetup",
+                                         "OriginalFilename": "TellwickPalmSetup.exe"})
 
     def test_setup_runs_without_administrator_rights(self):
         # Windows elevates an unmarked program named "Setup", and the program
         # would then read the administrator's Palm Desktop.
-        setup = pefile.PE(package_path(SETUP))
-        manifests = [entry for entry in setup.DIRECTORY_ENTRY_RESOURCE.entries
-                     if entry.id == pefile.RESOURCE_TYPE["RT_MANIFEST"]]
-        language = manifests[0].directory.entries[0].directory.entries[0]
-        manifest = setup.get_data(language.data.struct.OffsetToData, language.data.struct.Size)
+        manifests = pe_resources.resources(pe_resources.read(package_path(SETUP)),
+                                           pe_resources.RT_MANIFEST)
+        manifest = [data for languages in manifests.values() for data in languages.values()][0]
         self.assertIn(b'level="asInvoker"', manifest)
 
 

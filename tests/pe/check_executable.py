@@ -18,6 +18,12 @@ import xml.etree.ElementTree as ElementTree
 
 import pefile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.append(os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "packaging"))
+from pe_resources import (RT_DIALOG, RT_GROUP_ICON, RT_ICON, RT_MANIFEST,  # noqa: E402
+                          RT_VERSION, resources, version_information)
+
 IMAGE_FILE_MACHINE_I386 = 0x014C
 PE32_MAGIC = 0x010B
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
@@ -44,12 +50,6 @@ RANDOM_NUMBER_SOURCES = ("CryptAcquireContext", "CryptGenRandom", "SystemFunctio
 
 # The cross binutils' disassembler, for the checks on the program's code.
 OBJDUMP = "i686-w64-mingw32-objdump"
-
-RT_ICON = 3
-RT_DIALOG = 5
-RT_GROUP_ICON = 14
-RT_VERSION = 16
-RT_MANIFEST = 24
 
 # LANG_ENGLISH with SUBLANG_ENGLISH_AUS.
 ENGLISH_AUSTRALIA = 0x0C09
@@ -149,24 +149,9 @@ def setUpModule():
     program = pefile.PE(program_path)
 
 
-def resources(resource_type):
-    """Returns {name or id: {language: bytes}} for one resource type."""
-    found = {}
-    for type_entry in program.DIRECTORY_ENTRY_RESOURCE.entries:
-        if type_entry.id != resource_type:
-            continue
-        for name_entry in type_entry.directory.entries:
-            name = str(name_entry.name) if name_entry.name is not None else name_entry.id
-            found[name] = {
-                language.id: program.get_data(language.data.struct.OffsetToData,
-                                              language.data.struct.Size)
-                for language in name_entry.directory.entries}
-    return found
-
-
 def only_resource(resource_type, name):
     """Returns the bytes of the one language of a resource that must have exactly one."""
-    languages = resources(resource_type)[name]
+    languages = resources(program, resource_type)[name]
     if list(languages) != [ENGLISH_AUSTRALIA]:
         raise AssertionError(f"resource {resource_type}/{name} has the languages "
                              f"{[hex(language) for language in languages]}")
@@ -395,31 +380,31 @@ class Hardening(unittest.TestCase):
 class ResourceTree(unittest.TestCase):
     def test_every_resource_is_english_australia(self):
         for resource_type in (RT_DIALOG, RT_GROUP_ICON, RT_ICON, RT_VERSION, RT_MANIFEST):
-            for name, languages in resources(resource_type).items():
+            for name, languages in resources(program, resource_type).items():
                 with self.subTest(type=resource_type, name=name):
                     self.assertEqual(list(languages), [ENGLISH_AUSTRALIA])
 
     def test_dialog_101_is_a_standard_template(self):
-        self.assertIn(IDD_USER_SELECTION, resources(RT_DIALOG))
+        self.assertIn(IDD_USER_SELECTION, resources(program, RT_DIALOG))
         # An extended template (DLGTEMPLATEEX) opens with version 1, signature 0xFFFF.
         self.assertNotEqual(only_resource(RT_DIALOG, IDD_USER_SELECTION)[:4],
                             b"\x01\x00\xff\xff")
 
     def test_icon_group_103_is_the_only_icon_group(self):
         # The shell shows the first icon group as the program's icon.
-        self.assertEqual(list(resources(RT_GROUP_ICON)), [IDI_HANDHELD])
+        self.assertEqual(list(resources(program, RT_GROUP_ICON)), [IDI_HANDHELD])
 
     def test_icons_are_only_the_group_images(self):
-        self.assertEqual(sorted(resources(RT_ICON)), [image[0] for image in ICON_IMAGES])
+        self.assertEqual(sorted(resources(program, RT_ICON)), [image[0] for image in ICON_IMAGES])
 
     def test_one_manifest_as_resource_1(self):
         # The linker may add a default manifest of its own beside ours.
-        manifests = resources(RT_MANIFEST)
+        manifests = resources(program, RT_MANIFEST)
         self.assertEqual(list(manifests), [1])
         self.assertEqual(len(manifests[1]), 1)
 
     def test_one_version_information(self):
-        self.assertEqual(list(resources(RT_VERSION)), [1])
+        self.assertEqual(list(resources(program, RT_VERSION)), [1])
 
 
 class DialogTemplate(unittest.TestCase):
@@ -533,37 +518,24 @@ class Manifest(unittest.TestCase):
 class VersionInformation(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.strings = {}
-        cls.string_tables = []
-        cls.translations = []
-        for file_info in program.FileInfo[0]:
-            for table in getattr(file_info, "StringTable", []):
-                cls.string_tables.append(int(table.LangID, 16))
-                cls.strings.update({key.decode(): value.decode()
-                                    for key, value in table.entries.items()})
-            for var in getattr(file_info, "Var", []):
-                words = var.entry.get(b"Translation", "").split()
-                cls.translations += [int(word, 16) for word in words]
+        cls.version = version_information(program)
 
     def test_names_the_product(self):
-        self.assertEqual(self.strings.get("ProductName"), PRODUCT_NAME)
-        self.assertTrue(self.strings.get("FileDescription"))
+        self.assertEqual(self.version.strings.get("ProductName"), PRODUCT_NAME)
+        self.assertTrue(self.version.strings.get("FileDescription"))
 
     def test_version_texts_match_the_numbers(self):
-        fixed = program.VS_FIXEDFILEINFO[0]
-        for text, most, least in (
-                ("FileVersion", fixed.FileVersionMS, fixed.FileVersionLS),
-                ("ProductVersion", fixed.ProductVersionMS, fixed.ProductVersionLS)):
+        for text, numbers in (("FileVersion", self.version.file_version),
+                              ("ProductVersion", self.version.product_version)):
             with self.subTest(text):
-                self.assertNotEqual((most, least), (0, 0))
-                numbers = f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}"
-                self.assertEqual(self.strings.get(text), numbers)
+                self.assertNotEqual(numbers, "0.0.0.0")
+                self.assertEqual(self.version.strings.get(text), numbers)
 
     def test_translation_names_the_string_table(self):
         # Explorer looks up the strings under the language and code page the
         # translation names: English (Australia) in code page 1252.
-        self.assertEqual(self.string_tables, [ENGLISH_AUSTRALIA << 16 | 1252])
-        self.assertEqual(self.translations, [ENGLISH_AUSTRALIA, 1252])
+        self.assertEqual(self.version.string_tables, [(ENGLISH_AUSTRALIA, 1252)])
+        self.assertEqual(self.version.translations, [(ENGLISH_AUSTRALIA, 1252)])
 
 
 if __name__ == "__main__":
