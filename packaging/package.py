@@ -245,75 +245,80 @@ def named_file(payload, entry, code_page):
     return relative, None
 
 
-def check_payload(payload, entries, end_of_list, code_page, findings):
-    """Reports every problem of the list and its payload. Returns the entries
-    and payload paths of the files named, in the list's order, and the longest
-    folder the program may run from."""
-    named = []
-    mentioned = set()
-    cut_lines = set()
-    by_path = {}
-    by_file_name = {}
-    for entry in entries:
-        where = f"line {entry.line}"
-        if entry.cut and entry.line not in cut_lines:
-            cut_lines.add(entry.line)
-            findings.error(
-                f"{where}: the line is longer than 258 bytes: the program cuts it after 259 "
-                f"bytes and asks for each piece as a file of its own; the first begins "
+# The rules the list and its payload are checked by, each the text of its
+# finding or None, or a list of them where it finds several: first those of
+# each entry, in the list's order and up to the entry's first error, then
+# those of the list as a whole.
+
+def line_cut(entry, code_page):
+    if entry.cut:
+        return (f"the line is longer than 258 bytes: the program cuts it after 259 bytes and "
+                f"asks for each piece as a file of its own; the first begins "
                 f"{shown((entry.name or b'')[:40].decode(f'cp{code_page}', 'replace'))}")
-        if entry.line in cut_lines:
-            continue
-        if entry.name is None:
-            findings.warning(f"{where}: the line begins with a zero byte: the program skips it")
-            continue
-        name = as_read(entry, code_page)
-        if entry.zero_at is not None:
-            findings.warning(f"{where}: a zero byte ends the name {name} early: the program "
-                             f"ignores the rest of the line")
-        path, problem = named_file(payload, entry, code_page)
-        mentioned.add(path)
-        if problem:
-            findings.error(f"{where}: {name} {problem}")
-            continue
-        file_name = path.rsplit("/", 1)[-1]
-        earlier = by_path.get(case_key(path))
-        if earlier is not None:
-            findings.error(f"{where}: {name} names the same file as line {earlier.line}: the "
-                           f"second request would fail with {REFUSAL}")
-            continue
-        earlier = by_file_name.get(case_key(file_name))
-        if earlier is not None:
-            findings.error(f"{where}: {name} has the same file name as line {earlier.line}: "
-                           f"Palm Desktop queues files by name in one folder, so the second "
-                           f"request would fail with {REFUSAL}")
-            continue
-        by_path[case_key(path)] = by_file_name[case_key(file_name)] = entry
-        named.append((entry, path))
 
+
+def line_skipped(entry):
+    if entry.name is None:
+        return "the line begins with a zero byte: the program skips it"
+
+
+def name_ended_early(entry, code_page):
+    if entry.zero_at is not None:
+        return (f"a zero byte ends the name {as_read(entry, code_page)} early: the program "
+                f"ignores the rest of the line")
+
+
+def same_file(earlier):
+    """The entry names the file that the earlier one, if any, names."""
+    if earlier is not None:
+        return (f"names the same file as line {earlier.line}: the second request would fail "
+                f"with {REFUSAL}")
+
+
+def same_file_name(earlier):
+    """The entry names a file of the same name as the earlier one's, if any."""
+    if earlier is not None:
+        return (f"has the same file name as line {earlier.line}: Palm Desktop queues files by "
+                f"name in one folder, so the second request would fail with {REFUSAL}")
+
+
+def list_ended_early(end_of_list):
     if end_of_list is not None and end_of_list[1] > 0:
-        findings.warning(f"line {end_of_list[0]}: a 0x1A byte ends the list: the program never "
-                         f"reads the {end_of_list[1]} bytes after it")
-    names = [entry for entry in entries if entry.name is not None and entry.line not in cut_lines]
-    if not any(entry.name is not None for entry in entries):
-        findings.error(f"{LIST_NAME} names no file: the program would install nothing")
+        return (f"line {end_of_list[0]}: a 0x1A byte ends the list: the program never reads "
+                f"the {end_of_list[1]} bytes after it")
 
+
+def names_nothing(entries):
+    if not any(entry.name is not None for entry in entries):
+        return f"{LIST_NAME} names no file: the program would install nothing"
+
+
+def left_out(payload, mentioned):
+    """The payload's files that no entry names."""
+    problems = []
     for folder, _, files in sorted(os.walk(payload)):
         for file in sorted(files):
             path = os.path.relpath(os.path.join(folder, file), payload).replace(os.sep, "/")
             if path != LIST_NAME and path not in mentioned:
-                findings.warning(f"{shown(path)} in the payload is named nowhere in the list "
-                                 f"and is left out of the packages")
+                problems.append(f"{shown(path)} in the payload is named nowhere in the list "
+                                f"and is left out of the packages")
+    return problems
 
-    for entry in names:
-        if len(entry.name) > PATH_LIMIT - len(SHORTEST_FOLDER):
-            findings.error(
-                f"line {entry.line}: {as_read(entry, code_page)} is {len(entry.name)} bytes "
-                f"long: even in {SHORTEST_FOLDER} its full path passes {PATH_LIMIT} bytes, "
-                f"and the program refuses it unless Windows keeps short (8.3) names there")
+
+def too_long_anywhere(names, code_page):
+    """The names whose full path passes the limit even in the shortest folder."""
+    return [f"line {entry.line}: {as_read(entry, code_page)} is {len(entry.name)} bytes long: "
+            f"even in {SHORTEST_FOLDER} its full path passes {PATH_LIMIT} bytes, and the "
+            f"program refuses it unless Windows keeps short (8.3) names there"
+            for entry in names if len(entry.name) > PATH_LIMIT - len(SHORTEST_FOLDER)]
+
+
+def longest_folder(names, code_page):
+    """The longest folder the program may run from, and the warning that
+    tells it; None and None for a list that names nothing."""
     longest = max(names, key=lambda entry: len(entry.name), default=None)
     if longest is None:
-        return named, None
+        return None, None
     if len(longest.name) > len(LIST_NAME):
         limit = PATH_LIMIT - len(longest.name)
         reason = (f"the full path of line {longest.line}, {as_read(longest, code_page)} "
@@ -322,9 +327,64 @@ def check_payload(payload, entries, end_of_list, code_page, findings):
     else:
         limit = PATH_LIMIT - len(LIST_NAME)
         reason = f'the program cannot open "{LIST_NAME}"'
-    findings.warning(f"the program's folder may be at most {limit} bytes long, its trailing "
-                     f"backslash included, unless Windows keeps short (8.3) names there: in a "
-                     f"longer one {reason}")
+    return limit, (f"the program's folder may be at most {limit} bytes long, its trailing "
+                   f"backslash included, unless Windows keeps short (8.3) names there: in a "
+                   f"longer one {reason}")
+
+
+def check_entries(payload, entries, code_page, findings):
+    """Reports every problem of each entry, in the list's order. Returns the
+    entries and payload paths of the files named, every payload path that an
+    entry names, and the entries whose names the program asks for."""
+    named = []
+    mentioned = set()
+    cut_lines = set()
+    by_path = {}
+    by_file_name = {}
+    for entry in entries:
+        if entry.line in cut_lines:
+            continue
+        where = f"line {entry.line}:"
+        problem = line_cut(entry, code_page)
+        if problem:
+            cut_lines.add(entry.line)
+            findings.error(f"{where} {problem}")
+            continue
+        problem = line_skipped(entry)
+        if problem:
+            findings.warning(f"{where} {problem}")
+            continue
+        problem = name_ended_early(entry, code_page)
+        if problem:
+            findings.warning(f"{where} {problem}")
+        path, problem = named_file(payload, entry, code_page)
+        mentioned.add(path)
+        if not problem:
+            file_name = path.rsplit("/", 1)[-1]
+            problem = (same_file(by_path.get(case_key(path)))
+                       or same_file_name(by_file_name.get(case_key(file_name))))
+        if problem:
+            findings.error(f"{where} {as_read(entry, code_page)} {problem}")
+            continue
+        by_path[case_key(path)] = by_file_name[case_key(file_name)] = entry
+        named.append((entry, path))
+    names = [entry for entry in entries if entry.name is not None and entry.line not in cut_lines]
+    return named, mentioned, names
+
+
+def check_payload(payload, entries, end_of_list, code_page, findings):
+    """Reports every problem of the list and its payload. Returns the entries
+    and payload paths of the files named, in the list's order, and the longest
+    folder the program may run from."""
+    named, mentioned, names = check_entries(payload, entries, code_page, findings)
+    limit, limit_warning = longest_folder(names, code_page)
+    for report, problems in [(findings.warning, [list_ended_early(end_of_list)]),
+                             (findings.error, [names_nothing(entries)]),
+                             (findings.warning, left_out(payload, mentioned)),
+                             (findings.error, too_long_anywhere(names, code_page)),
+                             (findings.warning, [limit_warning])]:
+        for problem in filter(None, problems):
+            report(problem)
     return named, limit
 
 
