@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Turns the text drawing of the handheld into the program's icon file.
 
 Usage: make_icon.py DRAWING.txt OUT.ico
