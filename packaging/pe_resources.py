@@ -43,6 +43,7 @@ def resources(executable, resource_type):
 
 
 def version_information(executable):
+    """The file's first version information, as VersionInformation."""
     fixed = executable.VS_FIXEDFILEINFO[0]
     string_tables = []
     strings = {}
@@ -55,11 +56,11 @@ def version_information(executable):
         for var in getattr(file_info, "Var", []):
             words = [int(word, 16) for word in var.entry.get(b"Translation", "").split()]
             translations += zip(words[::2], words[1::2])
-    return VersionInformation(version(fixed.FileVersionMS, fixed.FileVersionLS),
-                              version(fixed.ProductVersionMS, fixed.ProductVersionLS),
+    return VersionInformation(dotted_version(fixed.FileVersionMS, fixed.FileVersionLS),
+                              dotted_version(fixed.ProductVersionMS, fixed.ProductVersionLS),
                               string_tables, strings, translations)
 
 
-def version(most, least):
-    """Four 16-bit numbers from the two halves of a fixed version."""
+def dotted_version(most, least):
+    """The four 16-bit numbers in the two halves of a fixed version."""
     return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}"
