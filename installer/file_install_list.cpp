@@ -74,47 +74,39 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
     // leaves no room goes after the directory's short name, in a path of its
     // own.
     char shortPath[PathSize];
-    InstallListCutter cutter = {};
     char block[ListBlockSize];
-    const char *next = block;
-    const char *end = block;
-    for (;;) {
-        if (!CutInstallListEntry(cutter, next, end)) {
+    ReadInstallList(
+        [&](const char *&bytes) -> size_t {
+            // A read error ends the list as the file's end does.
             DWORD read = 0;
-            if (!cutter.ended && ReadFile(list, block, ListBlockSize, &read, NULL) && read != 0) {
-                next = block;
-                end = block + read;
-                continue;
+            bytes = block;
+            return ReadFile(list, block, ListBlockSize, &read, NULL) ? read : 0;
+        },
+        [&](InstallListCutter &cutter) {
+            size_t nameLength;
+            if (!InstallListFileName(cutter, nameLength))
+                return;
+            const char *name = cutter.entry;
+            char *fullPath = path;
+            size_t nameAt = directoryLength;
+            if (directoryLength + nameLength >= PathSize) {
+                fullPath = shortPath;
+                nameAt =
+                    ExactAnsiDirectory(programDirectory, shortPath, PathSize, nameLength + 1);
             }
-            // The file's end, a 0x1A byte and a read error all end the list.
-            cutter.ended = true;
-            if (!FinishInstallList(cutter))
-                break;
-        }
-
-        size_t nameLength;
-        if (!InstallListFileName(cutter, nameLength))
-            continue;
-        const char *name = cutter.entry;
-        char *fullPath = path;
-        size_t nameAt = directoryLength;
-        if (directoryLength + nameLength >= PathSize) {
-            fullPath = shortPath;
-            nameAt = ExactAnsiDirectory(programDirectory, shortPath, PathSize, nameLength + 1);
-        }
-        const char *report = InstallErrorReport;
-        // A full path that would have to be cut could name another file, so
-        // it is refused here instead of being handed over.
-        if (nameAt != 0) {
-            std::memcpy(fullPath + nameAt, name, nameLength + 1);
-            int result = pltInstallFile(userName, fullPath);
-            if (result == 0)
-                continue;
-            if (result == PltInstallFileMayBeInstalled)
-                report = MayBeInstalledReport;
-        }
-        installSucceeded = false;
-        ShowRefusalReport(report, name, nameLength);
-    }
+            const char *report = InstallErrorReport;
+            // A full path that would have to be cut could name another file, so
+            // it is refused here instead of being handed over.
+            if (nameAt != 0) {
+                std::memcpy(fullPath + nameAt, name, nameLength + 1);
+                int result = pltInstallFile(userName, fullPath);
+                if (result == 0)
+                    return;
+                if (result == PltInstallFileMayBeInstalled)
+                    report = MayBeInstalledReport;
+            }
+            installSucceeded = false;
+            ShowRefusalReport(report, name, nameLength);
+        });
     CloseHandle(list);
 }

@@ -8,6 +8,7 @@
 #ifndef TELLWICK_INSTALL_LIST_CUTTER_H
 #define TELLWICK_INSTALL_LIST_CUTTER_H
 
+#include <algorithm>
 #include <cstddef>
 
 const size_t InstallListEntryMax = 259;
@@ -35,5 +36,52 @@ bool FinishInstallList(InstallListCutter &cutter);
 // first zero byte, less one trailing LF. False for an entry that is skipped
 // because its first byte is a zero byte.
 bool InstallListFileName(InstallListCutter &cutter, size_t &nameLength);
+
+// Reads the whole list, the one way it is ever read. `readBlock(block)` points
+// `block` at the list's next bytes and returns how many there are, 0 once
+// none are left; `takeEntry(cutter)` is handed each complete entry in turn and
+// may turn it into its file name. Returns where a 0x1A byte ended the list,
+// in the last block read; NULL when the list ran to its end.
+template <typename ReadBlock, typename TakeEntry>
+const char *ReadInstallList(ReadBlock readBlock, TakeEntry takeEntry)
+{
+    InstallListCutter cutter = {};
+    const char *next = NULL;
+    const char *end = NULL;
+    for (;;) {
+        while (CutInstallListEntry(cutter, next, end))
+            takeEntry(cutter);
+        if (cutter.ended)
+            break;
+        size_t count = readBlock(next);
+        if (count == 0)
+            break;
+        end = next + count;
+    }
+    if (FinishInstallList(cutter))
+        takeEntry(cutter);
+    return cutter.ended ? next : NULL;
+}
+
+// A list held in memory, handed to ReadInstallList in blocks of at most
+// `blockSize` bytes: how the tools beside the program read a list.
+struct InstallListBlocks {
+    InstallListBlocks(const char *list, size_t size, size_t blockSize)
+        : next(list), end(list + size), blockSize(blockSize)
+    {
+    }
+
+    size_t operator()(const char *&block)
+    {
+        size_t count = std::min<size_t>(end - next, blockSize);
+        block = next;
+        next += count;
+        return count;
+    }
+
+    const char *next;
+    const char *end;
+    size_t blockSize;
+};
 
 #endif
