@@ -42,15 +42,12 @@ Entry Take(const InstallListCutter &cutter)
 std::vector<Entry> Cut(const std::string &list, size_t blockSize)
 {
     std::vector<Entry> entries;
-    InstallListCutter cutter = {};
-    for (size_t start = 0; start < list.size() && !cutter.ended; start += blockSize) {
-        const char *next = list.data() + start;
-        const char *end = list.data() + std::min(list.size(), start + blockSize);
-        while (CutInstallListEntry(cutter, next, end))
-            entries.push_back(Take(cutter));
-    }
-    while (FinishInstallList(cutter))
-        entries.push_back(Take(cutter));
+    const char *endMark =
+        ReadInstallList(InstallListBlocks(list.data(), list.size(), blockSize),
+                        [&](const InstallListCutter &cutter) { entries.push_back(Take(cutter)); });
+    // The list ends at its first 0x1A byte, wherever the blocks split it.
+    size_t firstEndMark = list.find('\x1A');
+    Check(endMark == (firstEndMark == std::string::npos ? NULL : list.data() + firstEndMark));
     return entries;
 }
 

@@ -1,6 +1,6 @@
 // Prints the entries of a File Install List as the program cuts them, for the
-// packager's checks: it is linked with the program's own cutter, so that the
-// checks read the list exactly as the program will.
+// packager's checks: it reads the list through the program's own
+// ReadInstallList, so that the checks read it exactly as the program will.
 //
 //   install_list_entries LIST
 //
@@ -28,6 +28,28 @@ void PrintHex(const char *bytes, size_t count)
     std::putchar('"');
 }
 
+// One entry as the program cuts it, which starts on `line`; a line break
+// that ends it moves `line` on.
+void PrintEntry(InstallListCutter &cutter, size_t &line)
+{
+    bool lineBreak = cutter.entry[cutter.length - 1] == '\n';
+    std::printf("{\"line\": %zu, \"cut\": %s, \"zero_at\": ", line,
+                cutter.length == InstallListEntryMax && !lineBreak ? "true" : "false");
+    if (cutter.hasZero)
+        std::printf("%zu", cutter.zeroAt);
+    else
+        std::printf("null");
+    std::printf(", \"name\": ");
+    size_t nameLength;
+    if (InstallListFileName(cutter, nameLength))
+        PrintHex(cutter.entry, nameLength);
+    else
+        std::printf("null");
+    std::printf("}\n");
+    if (lineBreak)
+        ++line;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -44,37 +66,13 @@ int main(int argc, char **argv)
     const std::vector<char> list{std::istreambuf_iterator<char>(file),
                                  std::istreambuf_iterator<char>()};
 
-    // The program's own loop, with the whole list as one block.
-    InstallListCutter cutter = {};
-    const char *next = list.data();
-    const char *end = next + list.size();
+    // The program's own reading, with the whole list as one block.
     size_t line = 1;
-    for (;;) {
-        if (!CutInstallListEntry(cutter, next, end)) {
-            cutter.ended = true;
-            if (!FinishInstallList(cutter))
-                break;
-        }
-        bool lineBreak = cutter.entry[cutter.length - 1] == '\n';
-        std::printf("{\"line\": %zu, \"cut\": %s, \"zero_at\": ", line,
-                    cutter.length == InstallListEntryMax && !lineBreak ? "true" : "false");
-        if (cutter.hasZero)
-            std::printf("%zu", cutter.zeroAt);
-        else
-            std::printf("null");
-        std::printf(", \"name\": ");
-        size_t nameLength;
-        if (InstallListFileName(cutter, nameLength))
-            PrintHex(cutter.entry, nameLength);
-        else
-            std::printf("null");
-        std::printf("}\n");
-        if (lineBreak)
-            ++line;
-    }
-    // Bytes are left only when the cutter stopped on a 0x1A byte.
-    if (next != end)
+    const char *endMark = ReadInstallList(
+        InstallListBlocks(list.data(), list.size(), list.size()),
+        [&](InstallListCutter &cutter) { PrintEntry(cutter, line); });
+    if (endMark != NULL)
         std::printf("{\"line\": %zu, \"end_of_list\": %zu}\n", line,
-                    static_cast<size_t>(end - next - 1));
+                    static_cast<size_t>(list.data() + list.size() - endMark - 1));
     return 0;
 }

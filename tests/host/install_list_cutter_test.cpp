@@ -13,17 +13,10 @@ namespace {
 std::vector<std::string> Cut(const std::string &list, size_t blockSize)
 {
     std::vector<std::string> entries;
-    InstallListCutter cutter = {};
-    for (size_t start = 0; start < list.size(); start += blockSize) {
-        const char *next = list.data() + start;
-        const char *end = list.data() + std::min(list.size(), start + blockSize);
-        while (CutInstallListEntry(cutter, next, end))
-            entries.emplace_back(cutter.entry, cutter.length);
-        if (cutter.ended)
-            break;
-    }
-    while (FinishInstallList(cutter))
-        entries.emplace_back(cutter.entry, cutter.length);
+    ReadInstallList(InstallListBlocks(list.data(), list.size(), blockSize),
+                    [&](const InstallListCutter &cutter) {
+                        entries.emplace_back(cutter.entry, cutter.length);
+                    });
     return entries;
 }
 
@@ -113,13 +106,12 @@ class NamingTest : public ::testing::TestWithParam<Naming> {};
 
 TEST_P(NamingTest, TakesTheTextBeforeTheFirstZeroLessOneLineBreak)
 {
-    std::vector<std::string> entries = Cut(GetParam().entry, GetParam().entry.size());
+    const std::string &entry = GetParam().entry;
+    std::vector<InstallListCutter> entries;
+    ReadInstallList(InstallListBlocks(entry.data(), entry.size(), entry.size()),
+                    [&](const InstallListCutter &cutter) { entries.push_back(cutter); });
     ASSERT_EQ(entries.size(), 1u);
-    InstallListCutter cutter = {};
-    const char *next = GetParam().entry.data();
-    const char *end = next + GetParam().entry.size();
-    if (!CutInstallListEntry(cutter, next, end))
-        ASSERT_TRUE(FinishInstallList(cutter));
+    InstallListCutter &cutter = entries[0];
 
     size_t nameLength = 0;
     ASSERT_EQ(InstallListFileName(cutter, nameLength), GetParam().handedOver);
