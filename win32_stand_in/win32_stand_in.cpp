@@ -59,6 +59,46 @@ const uintptr_t KeyBase = 0x4000;
 const uintptr_t ModuleBase = 0x50000;
 const uintptr_t FileBase = 0x6000;
 
+struct FlagName {
+    DWORD flag;
+    const char *name;
+};
+
+#define FLAG_NAME(flag) {flag, #flag}
+
+// Flags as events spell them, in the order each call's table lists them.
+const FlagName LoaderFlags[] = {
+    FLAG_NAME(LOAD_WITH_ALTERED_SEARCH_PATH), FLAG_NAME(LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR),
+    FLAG_NAME(LOAD_LIBRARY_SEARCH_USER_DIRS), FLAG_NAME(LOAD_LIBRARY_SEARCH_SYSTEM32)};
+const FlagName KeyAccess[] = {FLAG_NAME(KEY_READ)};
+const FlagName FileAccess[] = {FLAG_NAME(GENERIC_READ)};
+const FlagName FileShare[] = {FLAG_NAME(FILE_SHARE_READ), FLAG_NAME(FILE_SHARE_WRITE)};
+// A disposition is one value, not bits; the program passes only this one.
+const FlagName FileDisposition[] = {FLAG_NAME(OPEN_EXISTING)};
+
+// The names of the flags set in `value`, joined by '|'; bits that no name
+// stands for follow as one hexadecimal number, and no bits at all are "0".
+template <size_t Count>
+std::string FlagNames(DWORD value, const FlagName (&names)[Count])
+{
+    std::string spelled;
+    auto add = [&spelled](const std::string &part) {
+        spelled += (spelled.empty() ? "" : "|") + part;
+    };
+    for (const FlagName &name : names) {
+        if ((value & name.flag) == name.flag) {
+            add(name.name);
+            value &= ~name.flag;
+        }
+    }
+    if (value != 0) {
+        char bits[16];
+        std::snprintf(bits, sizeof bits, "0x%X", static_cast<unsigned>(value));
+        add(bits);
+    }
+    return spelled.empty() ? "0" : spelled;
+}
+
 std::string RootName(HKEY root)
 {
     if (root == HKEY_CURRENT_USER)
@@ -239,7 +279,7 @@ std::string Ansi(const std::wstring &text, bool bestFit, bool &usedDefault, bool
 
 BOOL WINAPI StandInSetDefaultDllDirectories(DWORD directoryFlags)
 {
-    StandIn.events.push_back("SetDefaultDllDirectories " + std::to_string(directoryFlags));
+    StandIn.events.push_back("SetDefaultDllDirectories " + FlagNames(directoryFlags, LoaderFlags));
     return TRUE;
 }
 
@@ -288,7 +328,7 @@ StandInValue RegistryText(const std::wstring &text, DWORD type)
 LSTATUS WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
     StandIn.events.push_back("RegOpenKeyExA " + RootName(root) + "\\" + subKey + " options " +
-                             std::to_string(options) + " access " + std::to_string(access));
+                             std::to_string(options) + " access " + FlagNames(access, KeyAccess));
     auto key = std::make_pair(root, std::string(subKey));
     if (StandIn.registry.find(key) == StandIn.registry.end())
         return ERROR_FILE_NOT_FOUND;
@@ -352,7 +392,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName)
 HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE reserved, DWORD flags)
 {
     StandIn.events.push_back(std::string("LoadLibraryExA ") + fileName + " flags " +
-                             std::to_string(flags));
+                             FlagNames(flags, LoaderFlags));
     if (reserved != NULL)
         Fail("LoadLibraryExA with a file handle");
     return Load(fileName);
@@ -470,8 +510,9 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
                           HANDLE templateFile)
 {
     StandIn.events.push_back(std::string("CreateFileA ") + fileName + " access " +
-                             std::to_string(access) + " share " + std::to_string(shareMode) +
-                             " disposition " + std::to_string(disposition));
+                             FlagNames(access, FileAccess) + " share " +
+                             FlagNames(shareMode, FileShare) + " disposition " +
+                             FlagNames(disposition, FileDisposition));
     if (security != NULL || templateFile != NULL || (flags & ~FILE_ATTRIBUTE_NORMAL) != 0)
         Fail("CreateFileA with arguments the program never passes");
     auto file = StandIn.files.find(fileName);

@@ -136,8 +136,9 @@ TEST_F(InstallListTest, OpensTheListBesideTheProgramForReadingOnly)
 {
     Install("a.prc\n");
     EXPECT_EQ(EventsStartingWith("CreateFileA"),
-              std::vector<std::string>{std::string("CreateFileA ") + ListPath + " access " +
-                                       std::to_string(GENERIC_READ) + " share 3 disposition 3"});
+              std::vector<std::string>{std::string("CreateFileA ") + ListPath +
+                                       " access GENERIC_READ share FILE_SHARE_READ|FILE_SHARE_WRITE"
+                                       " disposition OPEN_EXISTING"});
     EXPECT_EQ(EventsStartingWith("PltInstallFile amy | "),
               std::vector<std::string>{std::string("PltInstallFile amy | ") + Directory +
                                        "a.prc -> 0"});

@@ -28,6 +28,13 @@ const char ListNotOpened[] =
     "Tellwick Installation Error | Unable to open File Install List for reading.";
 const char ListPath[] = "C:\\Program Files\\Tellwick\\TellwickPalm Files.txt";
 
+// How the run asks for DLLs to be found.
+const char OnlySystemAndUserDirectories[] =
+    "SetDefaultDllDirectories LOAD_LIBRARY_SEARCH_USER_DIRS|LOAD_LIBRARY_SEARCH_SYSTEM32";
+const char ImportsFromItsDirectoryAndSystem[] =
+    " flags LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR|LOAD_LIBRARY_SEARCH_SYSTEM32";
+const char AlteredSearchPath[] = " flags LOAD_WITH_ALTERED_SEARCH_PATH";
+
 std::string Failure(const char *report)
 {
     return std::string(report) + " | " + Exclamation;
@@ -231,12 +238,12 @@ TEST_P(RunLookupTest, LoadsTheLibraryFromTheFirstLocationWithAPath)
         EXPECT_EQ(Reports(), std::vector<std::string>{Failure(DirectoryNotFound)});
     } else {
         EXPECT_EQ(loads, std::vector<std::string>{"LoadLibraryExA " + GetParam().loaded +
-                                                  " flags 2304"});
+                                                  ImportsFromItsDirectoryAndSystem});
     }
     EXPECT_EQ(EventsStartingWith("RegOpenKeyExA HKEY_LOCAL_MACHINE").size(),
               GetParam().secondLocationOpened ? 1u : 0u);
     for (const std::string &open : EventsStartingWith("RegOpenKeyExA "))
-        EXPECT_NE(open.find(" options 0 access 131097"), std::string::npos) << open;
+        EXPECT_NE(open.find(" options 0 access KEY_READ"), std::string::npos) << open;
     for (DWORD size : StandIn.querySizesOnEntry)
         EXPECT_EQ(size, InstAidePathSize * sizeof(wchar_t));
 }
@@ -276,9 +283,6 @@ struct DllSearch {
     std::vector<std::string> calls;
 };
 
-const char OnlySystemAndUserDirectories[] = "SetDefaultDllDirectories 3072";
-const char ImportsFromItsDirectoryAndSystem[] = " flags 2304";
-const char AlteredSearchPath[] = " flags 8";
 const char ReportShown[] = "MessageBoxA Tellwick Installation Error";
 
 std::string LoadFrom(const std::string &directory, const char *flags)
@@ -426,7 +430,8 @@ TEST_P(RunDirectoryNameTest, LoadsTheLibraryFromTheDirectoryTheRegistryNames)
         EXPECT_EQ(Reports(), std::vector<std::string>{
                                  Failure(name.loaded.empty() ? LibraryNotFound : DirectoryNotFound)});
     } else {
-        EXPECT_EQ(loads, std::vector<std::string>{"LoadLibraryExA " + name.loaded + " flags 2304"});
+        EXPECT_EQ(loads, std::vector<std::string>{"LoadLibraryExA " + name.loaded +
+                                                  ImportsFromItsDirectoryAndSystem});
         EXPECT_EQ(Reports(), std::vector<std::string>{Failure(NoUsers)});
     }
 }
