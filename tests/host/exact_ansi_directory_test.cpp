@@ -59,13 +59,10 @@ const std::vector<Spelling> Spellings = {
      "C:\\A~1\\", true},
 };
 
-void PrintTo(const Spelling &spelling, std::ostream *out)
-{
-    *out << spelling.name;
-}
-
 class ExactAnsiDirectoryTest : public ProgramTest,
                                public ::testing::WithParamInterface<Spelling> {};
+
+INSTANTIATE_TABLE(Spellings, ExactAnsiDirectoryTest);
 
 TEST_P(ExactAnsiDirectoryTest, SpellsTheLongOrTheShortNameExactly)
 {
@@ -80,10 +77,5 @@ TEST_P(ExactAnsiDirectoryTest, SpellsTheLongOrTheShortNameExactly)
     EXPECT_EQ(ansi[Size], '\x7F') << "written past the buffer";
     EXPECT_EQ(!EventsStartingWith("GetShortPathNameW").empty(), spelling.shortNameAsked);
 }
-
-INSTANTIATE_TEST_SUITE_P(Spellings, ExactAnsiDirectoryTest, ::testing::ValuesIn(Spellings),
-                         [](const ::testing::TestParamInfo<Spelling> &info) {
-                             return info.param.name;
-                         });
 
 } // namespace

@@ -11,18 +11,6 @@ namespace {
 const wchar_t ProgramPath[] = L"C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
 const char Directory[] = "C:\\Program Files\\Tellwick\\";
 const char ListPath[] = "C:\\Program Files\\Tellwick\\TellwickPalm Files.txt";
-const char ListNotOpened[] = "Unable to open File Install List for reading.";
-
-std::string MayBeInstalled(const std::string &name)
-{
-    return "The file " + name + " could not be installed.  It may already be installed.";
-}
-
-std::string InstallError(const std::string &name)
-{
-    return "The file " + name +
-           " could not be installed.  There was an error while trying to install it.";
-}
 
 class InstallListTest : public ProgramTest {
 protected:
@@ -62,22 +50,10 @@ protected:
         std::vector<std::string> paths;
         for (const std::string &event : EventsStartingWith("PltInstallFile ")) {
             const std::string prefix = "PltInstallFile amy | ";
-            EXPECT_EQ(event.compare(0, prefix.size(), prefix), 0) << event;
+            EXPECT_TRUE(StartsWith(event, prefix)) << event;
             paths.push_back(event.substr(prefix.size(), event.rfind(" -> ") - prefix.size()));
         }
         return paths;
-    }
-
-    static std::vector<std::string> Texts()
-    {
-        std::vector<std::string> texts;
-        for (const StandInMessageBox &box : StandIn.messageBoxes) {
-            EXPECT_EQ(box.owner, nullptr);
-            EXPECT_EQ(box.caption, "Tellwick Installation Error");
-            EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-            texts.push_back(box.text);
-        }
-        return texts;
     }
 };
 
@@ -113,24 +89,16 @@ const std::vector<Listing> Listings = {
     {"SubdirectoryAndAbsoluteName", "sub\\a.prc\nC:\\b.pdb\n", {"sub\\a.prc", "C:\\b.pdb"}},
 };
 
-void PrintTo(const Listing &listing, std::ostream *out)
-{
-    *out << listing.name;
-}
-
 class ListingTest : public InstallListTest, public ::testing::WithParamInterface<Listing> {};
+
+INSTANTIATE_TABLE(Listings, ListingTest);
 
 TEST_P(ListingTest, HandsOverEveryNameInListOrder)
 {
     EXPECT_TRUE(Install(GetParam().list));
     EXPECT_EQ(Requests(), InDirectory(GetParam().handedOver));
-    EXPECT_TRUE(StandIn.messageBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(Listings, ListingTest, ::testing::ValuesIn(Listings),
-                         [](const ::testing::TestParamInfo<Listing> &info) {
-                             return info.param.name;
-                         });
 
 TEST_F(InstallListTest, OpensTheListBesideTheProgramForReadingOnly)
 {
@@ -149,24 +117,22 @@ TEST_F(InstallListTest, ReportsEachRefusalAndGoesOn)
     InstAide.installResults = {-512, 1, 0, -1, 0};
     EXPECT_FALSE(Install("a.prc\nb.pdb\nc.prc\nd.pdb\ne.prc\n"));
     EXPECT_EQ(Requests(), InDirectory({"a.prc", "b.pdb", "c.prc", "d.pdb", "e.prc"}));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{MayBeInstalled("a.prc"), InstallError("b.pdb"),
-                                                 InstallError("d.pdb")}));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{MayBeInstalled("a.prc"), InstallError("b.pdb"),
+                                                   InstallError("d.pdb")}));
     // Each report is closed before the next entry is handed over.
-    std::vector<std::string> order;
-    for (const std::string &event : StandIn.events)
-        if (event.rfind("PltInstallFile", 0) == 0 || event.rfind("MessageBoxA", 0) == 0)
-            order.push_back(event.substr(0, event.find(' ')));
-    EXPECT_EQ(order, (std::vector<std::string>{"PltInstallFile", "MessageBoxA", "PltInstallFile",
-                                               "MessageBoxA", "PltInstallFile", "PltInstallFile",
-                                               "MessageBoxA", "PltInstallFile"}));
+    EXPECT_EQ(EventOrder("PltInstallFile", "MessageBoxA"),
+              (std::vector<std::string>{"PltInstallFile", "MessageBoxA", "PltInstallFile",
+                                        "MessageBoxA", "PltInstallFile", "PltInstallFile",
+                                        "MessageBoxA", "PltInstallFile"}));
 }
 
 TEST_F(InstallListTest, ShowsTheNameExactlyAsListed)
 {
     InstAide.installResults = {1, -512, 1};
     Install("100% %s %n.prc\n\nBob's file.pdb\n");
-    EXPECT_EQ(Texts(), (std::vector<std::string>{InstallError("100% %s %n.prc"), MayBeInstalled(""),
-                                                 InstallError("Bob's file.pdb")}));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{InstallError("100% %s %n.prc"),
+                                                   MayBeInstalled(""),
+                                                   InstallError("Bob's file.pdb")}));
 }
 
 TEST_F(InstallListTest, RefusesAFullPathTooLongForThePathBufferWithoutHandingItOver)
@@ -179,7 +145,7 @@ TEST_F(InstallListTest, RefusesAFullPathTooLongForThePathBufferWithoutHandingItO
     // The 259-byte line fills an entry of its own; its line break is the next one.
     EXPECT_EQ(Requests(), InDirectory({fits, "", "z.prc"}));
     // The report holds the whole name, longer as it is than 259 characters.
-    EXPECT_EQ(Texts(), (std::vector<std::string>{InstallError(tooLong), InstallError(longest)}));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{InstallError(tooLong), InstallError(longest)}));
 }
 
 TEST_F(InstallListTest, CutsALongLineIntoEntries)
@@ -187,7 +153,7 @@ TEST_F(InstallListTest, CutsALongLineIntoEntries)
     const std::string line(300, 'y');
     EXPECT_FALSE(Install(line + "\n"));
     EXPECT_EQ(Requests(), InDirectory({line.substr(259)}));
-    EXPECT_EQ(Texts(), std::vector<std::string>{InstallError(line.substr(0, 259))});
+    EXPECT_EQ(Reports(), std::vector<std::string>{InstallError(line.substr(0, 259))});
 }
 
 TEST_F(InstallListTest, ReadsTheListInBlocks)
@@ -212,7 +178,7 @@ TEST_F(InstallListTest, ReadErrorEndsTheListSilently)
     ASSERT_FALSE(requests.empty());
     EXPECT_LT(requests.size(), 1000u);
     EXPECT_EQ(requests.front(), std::string(Directory) + "file0.prc");
-    EXPECT_TRUE(StandIn.messageBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 }
 
 // Every way the list can fail to open: the one report, no request.
@@ -262,26 +228,18 @@ const std::vector<Unopened> Unopeneds = {
      }},
 };
 
-void PrintTo(const Unopened &unopened, std::ostream *out)
-{
-    *out << unopened.name;
-}
-
 class UnopenedListTest : public InstallListTest, public ::testing::WithParamInterface<Unopened> {};
+
+INSTANTIATE_TABLE(Unopeneds, UnopenedListTest);
 
 TEST_P(UnopenedListTest, ReportsOnceAndInstallsNothing)
 {
     GetParam().setUp();
     EXPECT_FALSE(Install());
-    EXPECT_EQ(Texts(), std::vector<std::string>{ListNotOpened});
+    EXPECT_EQ(Reports(), std::vector<std::string>{ListNotOpened});
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(StandIn.readFileCalls, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Unopeneds, UnopenedListTest, ::testing::ValuesIn(Unopeneds),
-                         [](const ::testing::TestParamInfo<Unopened> &info) {
-                             return info.param.name;
-                         });
 
 TEST_F(InstallListTest, LongestListPathIsOpened)
 {
@@ -290,7 +248,7 @@ TEST_F(InstallListTest, LongestListPathIsOpened)
     StandIn.modulePath = Wide(directory + "I.exe");
     StandIn.files[directory + "TellwickPalm Files.txt"].bytes = "";
     EXPECT_TRUE(Install());
-    EXPECT_TRUE(StandIn.messageBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(InstallListTest, NetworkShareWithoutDriveLetter)
@@ -337,13 +295,10 @@ const std::vector<ProgramFolder> ProgramFolders = {
      {{Wide("C:\\" + std::string(230, 'd') + "\\"), L"C:\\DDDDDD~1\\"}}, "C:\\DDDDDD~1\\"},
 };
 
-void PrintTo(const ProgramFolder &folder, std::ostream *out)
-{
-    *out << folder.name;
-}
-
 class ProgramFolderTest : public InstallListTest,
                           public ::testing::WithParamInterface<ProgramFolder> {};
+
+INSTANTIATE_TABLE(ProgramFolders, ProgramFolderTest);
 
 TEST_P(ProgramFolderTest, NamesExactlyTheProgramsDirectory)
 {
@@ -357,11 +312,6 @@ TEST_P(ProgramFolderTest, NamesExactlyTheProgramsDirectory)
                                                     folder.directory + "sub\\b.pdb"}));
     EXPECT_EQ(EventsStartingWith("GetShortPathNameW").size(), folder.shortNames.size());
 }
-
-INSTANTIATE_TEST_SUITE_P(ProgramFolders, ProgramFolderTest, ::testing::ValuesIn(ProgramFolders),
-                         [](const ::testing::TestParamInfo<ProgramFolder> &info) {
-                             return info.param.name;
-                         });
 
 // A name for which the directory's long name leaves no room goes after its
 // short name; the others keep the long name.

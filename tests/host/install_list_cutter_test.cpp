@@ -1,11 +1,10 @@
 // How the File Install List's bytes become entries and file names, wherever
 // the blocks it is read in happen to split it.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "installer/install_list_cutter.h"
+#include "tests/host/program_test.h"
 
 namespace {
 
@@ -59,12 +58,9 @@ const std::vector<Cutting> Cuttings = {
      {std::string(259, 'y'), std::string(41, 'y') + "\n"}},
 };
 
-void PrintTo(const Cutting &cutting, std::ostream *out)
-{
-    *out << cutting.name;
-}
-
 class CuttingTest : public ::testing::TestWithParam<Cutting> {};
+
+INSTANTIATE_TABLE(Cuttings, CuttingTest);
 
 TEST_P(CuttingTest, GivesTheSameEntriesForEveryBlockSize)
 {
@@ -72,11 +68,6 @@ TEST_P(CuttingTest, GivesTheSameEntriesForEveryBlockSize)
     for (size_t blockSize = 1; blockSize <= list.size() + 1; ++blockSize)
         EXPECT_EQ(Cut(list, blockSize), GetParam().entries) << "in blocks of " << blockSize;
 }
-
-INSTANTIATE_TEST_SUITE_P(Cuttings, CuttingTest, ::testing::ValuesIn(Cuttings),
-                         [](const ::testing::TestParamInfo<Cutting> &info) {
-                             return info.param.name;
-                         });
 
 struct Naming {
     const char *name;
@@ -97,12 +88,9 @@ const std::vector<Naming> Namings = {
     {"ZeroByteBeforeBreak", std::string("a.prc\0\n", 7), true, "a.prc"},
 };
 
-void PrintTo(const Naming &naming, std::ostream *out)
-{
-    *out << naming.name;
-}
-
 class NamingTest : public ::testing::TestWithParam<Naming> {};
+
+INSTANTIATE_TABLE(Namings, NamingTest);
 
 TEST_P(NamingTest, TakesTheTextBeforeTheFirstZeroLessOneLineBreak)
 {
@@ -120,10 +108,5 @@ TEST_P(NamingTest, TakesTheTextBeforeTheFirstZeroLessOneLineBreak)
         EXPECT_EQ(cutter.entry[nameLength], '\0');
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Namings, NamingTest, ::testing::ValuesIn(Namings),
-                         [](const ::testing::TestParamInfo<Naming> &info) {
-                             return info.param.name;
-                         });
 
 } // namespace

@@ -1,10 +1,9 @@
 // Finding the program's directory in its full path.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "installer/program_directory.h"
+#include "tests/host/program_test.h"
 
 namespace {
 
@@ -28,22 +27,14 @@ const std::vector<Path> Paths = {
     {"Empty", L"", L""},
 };
 
-void PrintTo(const Path &path, std::ostream *out)
-{
-    *out << path.name;
-}
-
 class ProgramDirectoryTest : public ::testing::TestWithParam<Path> {};
+
+INSTANTIATE_TABLE(Paths, ProgramDirectoryTest);
 
 TEST_P(ProgramDirectoryTest, EndsAtTheLastSeparator)
 {
     size_t length = ProgramDirectoryLength(GetParam().programPath.c_str());
     EXPECT_EQ(GetParam().programPath.substr(0, length), GetParam().directory);
 }
-
-INSTANTIATE_TEST_SUITE_P(Paths, ProgramDirectoryTest, ::testing::ValuesIn(Paths),
-                         [](const ::testing::TestParamInfo<Path> &info) {
-                             return info.param.name;
-                         });
 
 } // namespace

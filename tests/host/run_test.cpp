@@ -10,22 +10,19 @@
 
 namespace {
 
-const char DirectoryNotFound[] =
-    "Tellwick Installation Error | Could not find Palm Desktop installation directory. Please "
-    "make sure you have correctly installed Palm Desktop.";
-const char LibraryNotFound[] =
-    "Tellwick Installation Error | Unabled to find instaide.dll.  Please ensure you have "
-    "correctly installed the Palm Desktop.";
-const char UnusableLibrary[] =
-    "Tellwick Installation Error | Unable to interface with this version of the Palm Desktop.  "
-    "Please ensure that you have correctly installed the latest version of the Palm Desktop.";
-const char DialogNotOpened[] =
-    "Application Error | Could not open the user selection dialog. Please make sure you have "
-    "closed all other programs.";
-const char NoUsers[] =
-    "Tellwick Installation Error | There are no users to install the Quillmere Tellwick to.";
-const char ListNotOpened[] =
-    "Tellwick Installation Error | Unable to open File Install List for reading.";
+const std::string DirectoryNotFound =
+    FailureReport("Could not find Palm Desktop installation directory. Please make sure you have "
+                  "correctly installed Palm Desktop.");
+const std::string LibraryNotFound =
+    FailureReport("Unabled to find instaide.dll.  Please ensure you have correctly installed the "
+                  "Palm Desktop.");
+const std::string UnusableLibrary =
+    FailureReport("Unable to interface with this version of the Palm Desktop.  Please ensure that "
+                  "you have correctly installed the latest version of the Palm Desktop.");
+const std::string DialogNotOpened =
+    FailureReport("Could not open the user selection dialog. Please make sure you have closed all "
+                  "other programs.",
+                  AppError);
 const char ListPath[] = "C:\\Program Files\\Tellwick\\TellwickPalm Files.txt";
 
 // How the run asks for DLLs to be found.
@@ -34,16 +31,6 @@ const char OnlySystemAndUserDirectories[] =
 const char ImportsFromItsDirectoryAndSystem[] =
     " flags LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR|LOAD_LIBRARY_SEARCH_SYSTEM32";
 const char AlteredSearchPath[] = " flags LOAD_WITH_ALTERED_SEARCH_PATH";
-
-std::string Failure(const char *report)
-{
-    return std::string(report) + " | " + Exclamation;
-}
-
-std::string Success()
-{
-    return std::string("Installation Successful | ") + SuccessReport + " | " + Information;
-}
 
 struct Ending {
     const char *name;
@@ -61,17 +48,17 @@ void ChooseFirstUserWithList(const std::string &list)
 }
 
 const std::vector<Ending> Endings = {
-    {"DirectoryNotFound", [] {}, {Failure(DirectoryNotFound)}, {"MessageBoxA"}},
+    {"DirectoryNotFound", [] {}, {DirectoryNotFound}, {"MessageBoxA"}},
     {"LibraryNotFound",
      [] { SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, PalmDirectory); },
-     {Failure(LibraryNotFound)},
+     {LibraryNotFound},
      {"LoadLibraryExA", "MessageBoxA"}},
     {"PltInstallFileMissing",
      [] {
          SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, PalmDirectory);
          PlaceInstAide(InstAideInPalmDirectory, {"PltInstallFile"});
      },
-     {Failure(UnusableLibrary)},
+     {UnusableLibrary},
      {"LoadLibraryExA", "MessageBoxA", "FreeLibrary"}},
     {"DialogCancelled",
      [] {
@@ -83,7 +70,7 @@ const std::vector<Ending> Endings = {
      {"LoadLibraryExA", "DialogBoxParamA", "dialog shown", "FreeLibrary"}},
     {"DialogFailed",
      [] { InstallPalmDesktop(); },
-     {Failure(NoUsers)},
+     {NoUsers},
      {"LoadLibraryExA", "DialogBoxParamA", "MessageBoxA", "FreeLibrary"}},
     {"DialogNotCreated",
      [] {
@@ -91,7 +78,7 @@ const std::vector<Ending> Endings = {
          StandIn.dialogCannotBeCreated = true;
          StandIn.files[ListPath].bytes = "a.prc\n";
      },
-     {Failure(DialogNotOpened)},
+     {DialogNotOpened},
      {"LoadLibraryExA", "DialogBoxParamA", "MessageBoxA", "FreeLibrary"}},
     {"ListMissing",
      [] {
@@ -99,7 +86,7 @@ const std::vector<Ending> Endings = {
          InstAide.users = {"amy"};
          StandIn.dialogSteps = {{StandInDialogStep::Enter, 0}};
      },
-     {Failure(ListNotOpened)},
+     {ListNotOpened},
      {"LoadLibraryExA", "DialogBoxParamA", "dialog shown", "CreateFileA", "MessageBoxA",
       "FreeLibrary"}},
     {"FileRefused",
@@ -108,8 +95,7 @@ const std::vector<Ending> Endings = {
          ChooseFirstUserWithList("a.prc\n");
          InstAide.installResults = {1};
      },
-     {Failure("Tellwick Installation Error | The file a.prc could not be installed.  There was "
-              "an error while trying to install it.")},
+     {InstallError("a.prc")},
      {"LoadLibraryExA", "DialogBoxParamA", "dialog shown", "CreateFileA", "PltInstallFile",
       "MessageBoxA", "CloseHandle", "FreeLibrary"}},
     {"EveryFileAccepted",
@@ -117,7 +103,7 @@ const std::vector<Ending> Endings = {
          InstallPalmDesktop();
          ChooseFirstUserWithList("a.prc\n");
      },
-     {Success()},
+     {SuccessReport},
      {"LoadLibraryExA", "DialogBoxParamA", "dialog shown", "CreateFileA", "PltInstallFile",
       "CloseHandle", "FreeLibrary", "MessageBoxA"}},
     {"EmptyList",
@@ -125,17 +111,14 @@ const std::vector<Ending> Endings = {
          InstallPalmDesktop();
          ChooseFirstUserWithList("");
      },
-     {Success()},
+     {SuccessReport},
      {"LoadLibraryExA", "DialogBoxParamA", "dialog shown", "CreateFileA", "CloseHandle",
       "FreeLibrary", "MessageBoxA"}},
 };
 
-void PrintTo(const Ending &ending, std::ostream *out)
-{
-    *out << ending.name;
-}
-
 class RunEndingTest : public ProgramTest, public ::testing::WithParamInterface<Ending> {};
+
+INSTANTIATE_TABLE(Endings, RunEndingTest);
 
 TEST_P(RunEndingTest, ShowsItsReportsAndReleasesTheLibraryInOrder)
 {
@@ -143,22 +126,10 @@ TEST_P(RunEndingTest, ShowsItsReportsAndReleasesTheLibraryInOrder)
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(Reports(), GetParam().reports);
 
-    std::vector<std::string> milestones;
-    for (const std::string &event : StandIn.events) {
-        for (const char *milestone : {"LoadLibraryExA", "DialogBoxParamA", "dialog shown",
-                                      "CreateFileA", "PltInstallFile", "MessageBoxA",
-                                      "CloseHandle", "FreeLibrary"}) {
-            if (event.rfind(milestone, 0) == 0)
-                milestones.push_back(milestone);
-        }
-    }
-    EXPECT_EQ(milestones, GetParam().milestones);
+    EXPECT_EQ(EventOrder("LoadLibraryExA", "DialogBoxParamA", "dialog shown", "CreateFileA",
+                         "PltInstallFile", "MessageBoxA", "CloseHandle", "FreeLibrary"),
+              GetParam().milestones);
 }
-
-INSTANTIATE_TEST_SUITE_P(Endings, RunEndingTest, ::testing::ValuesIn(Endings),
-                         [](const ::testing::TestParamInfo<Ending> &info) {
-                             return info.param.name;
-                         });
 
 // How the run finds the library: the registry's two locations, in order, and
 // the path it builds from the value it finds there.
@@ -218,12 +189,9 @@ const std::vector<Lookup> Lookups = {
      Long246 + "\\instaide.dll", false},
 };
 
-void PrintTo(const Lookup &lookup, std::ostream *out)
-{
-    *out << lookup.name;
-}
-
 class RunLookupTest : public ProgramTest, public ::testing::WithParamInterface<Lookup> {};
+
+INSTANTIATE_TABLE(Lookups, RunLookupTest);
 
 TEST_P(RunLookupTest, LoadsTheLibraryFromTheFirstLocationWithAPath)
 {
@@ -235,7 +203,7 @@ TEST_P(RunLookupTest, LoadsTheLibraryFromTheFirstLocationWithAPath)
     EXPECT_TRUE(EventsStartingWith("GetShortPathNameW").empty());
     if (GetParam().loaded.empty()) {
         EXPECT_TRUE(loads.empty());
-        EXPECT_EQ(Reports(), std::vector<std::string>{Failure(DirectoryNotFound)});
+        EXPECT_EQ(Reports(), std::vector<std::string>{DirectoryNotFound});
     } else {
         EXPECT_EQ(loads, std::vector<std::string>{"LoadLibraryExA " + GetParam().loaded +
                                                   ImportsFromItsDirectoryAndSystem});
@@ -248,11 +216,6 @@ TEST_P(RunLookupTest, LoadsTheLibraryFromTheFirstLocationWithAPath)
         EXPECT_EQ(size, InstAidePathSize * sizeof(wchar_t));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lookups, RunLookupTest, ::testing::ValuesIn(Lookups),
-                         [](const ::testing::TestParamInfo<Lookup> &info) {
-                             return info.param.name;
-                         });
-
 // A directory that leaves no room for the library's name in the 260-byte
 // path cannot be loaded from; nothing is written past the path buffer.
 TEST_F(ProgramTest, DirectoryTooLongForTheLibraryNameIsReportedAsLibraryNotFound)
@@ -264,7 +227,7 @@ TEST_F(ProgramTest, DirectoryTooLongForTheLibraryNameIsReportedAsLibraryNotFound
         StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Path"] = value;
         EXPECT_EQ(RunProgram(), 0);
         EXPECT_TRUE(EventsStartingWith("LoadLibraryExA").empty());
-        EXPECT_EQ(Reports(), std::vector<std::string>{Failure(LibraryNotFound)});
+        EXPECT_EQ(Reports(), std::vector<std::string>{LibraryNotFound});
     }
 }
 
@@ -321,12 +284,9 @@ const std::vector<DllSearch> DllSearches = {
     {"EmptyDirectory", "", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
 };
 
-void PrintTo(const DllSearch &search, std::ostream *out)
-{
-    *out << search.name;
-}
-
 class RunDllSearchTest : public ProgramTest, public ::testing::WithParamInterface<DllSearch> {};
+
+INSTANTIATE_TABLE(DllSearches, RunDllSearchTest);
 
 TEST_P(RunDllSearchTest, DecidesWhereDllsComeFromBeforeAnyIsLoaded)
 {
@@ -340,25 +300,15 @@ TEST_P(RunDllSearchTest, DecidesWhereDllsComeFromBeforeAnyIsLoaded)
     StandIn.addDllDirectoryFails = search.addDllDirectoryFails;
     EXPECT_EQ(RunProgram(), 0);
 
-    const char *const loaderCalls[] = {"SetDefaultDllDirectories ", "AddDllDirectory ",
-                                       "SetDllDirectoryW ", "LoadLibraryExA ", "MessageBoxA "};
-    std::vector<std::string> calls;
-    for (const std::string &event : StandIn.events)
-        for (const char *call : loaderCalls)
-            if (event.rfind(call, 0) == 0)
-                calls.push_back(event);
-    EXPECT_EQ(calls, search.calls);
+    EXPECT_EQ(EventsStartingWith("SetDefaultDllDirectories ", "AddDllDirectory ",
+                                 "SetDllDirectoryW ", "LoadLibraryExA ", "MessageBoxA "),
+              search.calls);
     // Loaded, the library has no users here, which the dialog reports.
-    const char *report = search.directory == NULL ? DirectoryNotFound
-                         : EventsStartingWith("LoadLibraryExA ").empty() ? LibraryNotFound
-                                                                          : NoUsers;
-    EXPECT_EQ(Reports(), std::vector<std::string>{Failure(report)});
+    const std::string &report = search.directory == NULL ? DirectoryNotFound
+                                : EventsStartingWith("LoadLibraryExA ").empty() ? LibraryNotFound
+                                                                                : NoUsers;
+    EXPECT_EQ(Reports(), std::vector<std::string>{report});
 }
-
-INSTANTIATE_TEST_SUITE_P(DllSearches, RunDllSearchTest, ::testing::ValuesIn(DllSearches),
-                         [](const ::testing::TestParamInfo<DllSearch> &info) {
-                             return info.param.name;
-                         });
 
 // How the registry's text becomes the library's path: the exact ANSI
 // spelling of Palm Desktop's directory, its short name where the long one
@@ -406,13 +356,10 @@ const std::vector<DirectoryName> DirectoryNames = {
     {"Number", {REG_DWORD, std::string("\x01\0\0\0", 4)}, 1252, {}, ""},
 };
 
-void PrintTo(const DirectoryName &name, std::ostream *out)
-{
-    *out << name.name;
-}
-
 class RunDirectoryNameTest : public ProgramTest,
                              public ::testing::WithParamInterface<DirectoryName> {};
+
+INSTANTIATE_TABLE(DirectoryNames, RunDirectoryNameTest);
 
 TEST_P(RunDirectoryNameTest, LoadsTheLibraryFromTheDirectoryTheRegistryNames)
 {
@@ -427,19 +374,14 @@ TEST_P(RunDirectoryNameTest, LoadsTheLibraryFromTheDirectoryTheRegistryNames)
     std::vector<std::string> loads = EventsStartingWith("LoadLibraryExA ");
     if (name.loaded.empty() || name.loaded == NotFound) {
         EXPECT_TRUE(loads.empty());
-        EXPECT_EQ(Reports(), std::vector<std::string>{
-                                 Failure(name.loaded.empty() ? LibraryNotFound : DirectoryNotFound)});
+        EXPECT_EQ(Reports(), std::vector<std::string>{name.loaded.empty() ? LibraryNotFound
+                                                                          : DirectoryNotFound});
     } else {
         EXPECT_EQ(loads, std::vector<std::string>{"LoadLibraryExA " + name.loaded +
                                                   ImportsFromItsDirectoryAndSystem});
-        EXPECT_EQ(Reports(), std::vector<std::string>{Failure(NoUsers)});
+        EXPECT_EQ(Reports(), std::vector<std::string>{NoUsers});
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(DirectoryNames, RunDirectoryNameTest, ::testing::ValuesIn(DirectoryNames),
-                         [](const ::testing::TestParamInfo<DirectoryName> &info) {
-                             return info.param.name;
-                         });
 
 // DLLs come from the directory the registry names, in its long name, which
 // AddDllDirectory takes as it is.

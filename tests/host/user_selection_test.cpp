@@ -42,28 +42,30 @@ struct Failure {
     const char *name;
     std::function<void()> setUp;
     std::set<std::string> missingExports;
-    std::string caption;
-    std::string text;
+    std::string report;
     bool whileShown; // met after the dialog became visible
 };
 
-const char InstallationError[] = "Tellwick Installation Error";
-const char AppError[] = "Application Error";
-const char CountEntryMissing[] =
-    "Unable to access user count. Please make sure Palm Desktop is properly installed.";
-const char NoUsers[] = "There are no users to install the Quillmere Tellwick to.";
-const char NamesEntryMissing[] =
-    "Unable to access user names. Please make sure Palm Desktop is properly installed.";
-const char NameNotRead[] = "An error occured while trying to access user names. Please make "
-                           "sure Palm Desktop is properly installed.";
-const char NameNotAdded[] =
-    "Could not add user to list. Please make sure you have closed all other programs.";
-const char NoDefaultSelection[] =
-    "Could not set default selection. Please make sure you have closed all other programs.";
-const char NoSelectionIndex[] = "Could not get current selection index. Please make sure you "
-                                "have closed all other programs.";
-const char NoSelectionText[] = "Could not get current selection text. Please make sure you "
-                               "have closed all other programs.";
+const std::string CountEntryMissing = FailureReport(
+    "Unable to access user count. Please make sure Palm Desktop is properly installed.");
+const std::string NamesEntryMissing = FailureReport(
+    "Unable to access user names. Please make sure Palm Desktop is properly installed.");
+const std::string NameNotRead =
+    FailureReport("An error occured while trying to access user names. Please make sure Palm "
+                  "Desktop is properly installed.");
+const std::string NameNotAdded = FailureReport(
+    "Could not add user to list. Please make sure you have closed all other programs.", AppError);
+const std::string NoDefaultSelection = FailureReport(
+    "Could not set default selection. Please make sure you have closed all other programs.",
+    AppError);
+const std::string NoSelectionIndex =
+    FailureReport("Could not get current selection index. Please make sure you have closed all "
+                  "other programs.",
+                  AppError);
+const std::string NoSelectionText =
+    FailureReport("Could not get current selection text. Please make sure you have closed all "
+                  "other programs.",
+                  AppError);
 
 void TwoUsersThenOk()
 {
@@ -73,70 +75,70 @@ void TwoUsersThenOk()
 
 const std::vector<Failure> Failures = {
     {"CountEntryMissing", [] { InstAide.users = {"amy"}; }, {"PltGetUserCount"},
-     InstallationError, CountEntryMissing, false},
-    {"BothUserEntriesMissing", [] {}, {"PltGetUserCount", "PltGetUser"}, InstallationError,
      CountEntryMissing, false},
-    {"NoUsers", [] {}, {}, InstallationError, NoUsers, false},
+    {"BothUserEntriesMissing", [] {}, {"PltGetUserCount", "PltGetUser"}, CountEntryMissing,
+     false},
+    {"NoUsers", [] {}, {}, NoUsers, false},
     {"NegativeCount",
      [] {
          InstAide.countOverridden = true;
          InstAide.count = -3;
      },
-     {}, InstallationError, NoUsers, false},
+     {}, NoUsers, false},
     // With no users, the names entry is never looked up, so its absence goes unremarked.
-    {"NoUsersAndNoNamesEntry", [] {}, {"PltGetUser"}, InstallationError, NoUsers, false},
-    {"NamesEntryMissing", [] { InstAide.users = {"amy"}; }, {"PltGetUser"}, InstallationError,
-     NamesEntryMissing, false},
+    {"NoUsersAndNoNamesEntry", [] {}, {"PltGetUser"}, NoUsers, false},
+    {"NamesEntryMissing", [] { InstAide.users = {"amy"}; }, {"PltGetUser"}, NamesEntryMissing,
+     false},
     {"NameNotRead",
      [] {
          InstAide.users = {"a", "b", "c", "d", "e"};
          InstAide.getUserFailsAt = 2;
      },
-     {}, InstallationError, NameNotRead, false},
+     {}, NameNotRead, false},
     {"NameWithoutZeroByte",
      [] {
          InstAide.users = {"amy", "Bob"};
          InstAide.unterminatedNameAt = 1;
      },
-     {}, InstallationError, NameNotRead, false},
+     {}, NameNotRead, false},
     {"ListFull",
      [] {
          InstAide.users = {"amy", "Bob"};
          StandIn.addStringFailsAt = 1;
          StandIn.addStringFailure = CB_ERRSPACE;
      },
-     {}, AppError, NameNotAdded, false},
+     {}, NameNotAdded, false},
     {"ListRefusesName",
      [] {
          InstAide.users = {"amy"};
          StandIn.addStringFailsAt = 0;
          StandIn.addStringFailure = CB_ERR;
      },
-     {}, AppError, NameNotAdded, false},
+     {}, NameNotAdded, false},
     {"NoDefaultSelection",
      [] {
          InstAide.users = {"amy"};
          StandIn.setCurSelFails = true;
      },
-     {}, AppError, NoDefaultSelection, false},
+     {}, NoDefaultSelection, false},
     {"NoSelectionIndex",
      [] {
          TwoUsersThenOk();
          StandIn.getCurSelFails = true;
      },
-     {}, AppError, NoSelectionIndex, true},
+     {}, NoSelectionIndex, true},
     {"NoSelectionLength",
      [] {
          TwoUsersThenOk();
          StandIn.getLbTextLenFails = true;
      },
-     {}, AppError, NoSelectionText, true},
+     {}, NoSelectionText, true},
     {"NoSelectionText",
      [] {
          TwoUsersThenOk();
          StandIn.getLbTextFails = true;
      },
-     {}, AppError, NoSelectionText, true},
+     {}, NoSelectionText, true},
     // An entry too long for SelectedUserName is refused, never copied past it.
     {"SelectionTooLong",
      [] {
@@ -144,28 +146,20 @@ const std::vector<Failure> Failures = {
          StandIn.extraListEntries = {std::string(256, 'z')};
          StandIn.dialogSteps = {{StandInDialogStep::Pick, 1}, {StandInDialogStep::Enter, 0}};
      },
-     {}, AppError, NoSelectionText, true},
+     {}, NoSelectionText, true},
 };
 
-void PrintTo(const Failure &failure, std::ostream *out)
-{
-    *out << failure.name;
-}
-
 class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<Failure> {};
+
+INSTANTIATE_TABLE(Failures, DialogFailureTest);
 
 TEST_P(DialogFailureTest, ReportsOnceAndEndsWithoutAUser)
 {
     GetParam().setUp();
     EXPECT_EQ(ShowDialog(GetParam().missingExports), 0);
 
-    ASSERT_EQ(StandIn.messageBoxes.size(), 1u);
-    const StandInMessageBox &box = StandIn.messageBoxes[0];
-    EXPECT_EQ(box.owner, nullptr);
-    EXPECT_EQ(box.caption, GetParam().caption);
-    EXPECT_EQ(box.text, GetParam().text);
-    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-    EXPECT_EQ(box.dialogVisible, GetParam().whileShown);
+    ASSERT_EQ(Reports(), std::vector<std::string>{GetParam().report});
+    EXPECT_EQ(StandIn.messageBoxes[0].dialogVisible, GetParam().whileShown);
     // A failure while filling ends the dialog before it is ever shown.
     EXPECT_EQ(StandIn.dialogShown, GetParam().whileShown);
     EXPECT_STREQ(SelectedUserName, PreviousName);
@@ -173,20 +167,11 @@ TEST_P(DialogFailureTest, ReportsOnceAndEndsWithoutAUser)
     EXPECT_EQ(EventsStartingWith("EndDialog"), std::vector<std::string>{"EndDialog 0"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, DialogFailureTest, ::testing::ValuesIn(Failures),
-                         [](const ::testing::TestParamInfo<Failure> &info) {
-                             return info.param.name;
-                         });
-
 TEST_F(DialogTest, ReportIsClosedBeforeTheDialogEnds)
 {
     ShowDialog();
-    std::vector<std::string> endings;
-    for (const std::string &event : StandIn.events)
-        if (event.rfind("MessageBoxA", 0) == 0 || event.rfind("EndDialog", 0) == 0)
-            endings.push_back(event);
-    EXPECT_EQ(endings, (std::vector<std::string>{"MessageBoxA Tellwick Installation Error",
-                                                 "EndDialog 0"}));
+    EXPECT_EQ(EventsStartingWith("MessageBoxA", "EndDialog"),
+              (std::vector<std::string>{"MessageBoxA Tellwick Installation Error", "EndDialog 0"}));
 }
 
 TEST_F(DialogTest, StopsAskingForNamesAtTheFirstFailure)
@@ -255,12 +240,9 @@ const std::vector<Choice> Choices = {
      {{StandInDialogStep::OtherCommand, 0}, {StandInDialogStep::Enter, 0}}, {"amy"}, 1, "amy"},
 };
 
-void PrintTo(const Choice &choice, std::ostream *out)
-{
-    *out << choice.name;
-}
-
 class DialogChoiceTest : public DialogTest, public ::testing::WithParamInterface<Choice> {};
+
+INSTANTIATE_TABLE(Choices, DialogChoiceTest);
 
 TEST_P(DialogChoiceTest, EndsWithTheChosenNameOrNone)
 {
@@ -268,15 +250,10 @@ TEST_P(DialogChoiceTest, EndsWithTheChosenNameOrNone)
     StandIn.dialogSteps = GetParam().steps;
     EXPECT_EQ(ShowDialog(), GetParam().result);
     EXPECT_TRUE(StandIn.dialogShown);
-    EXPECT_TRUE(StandIn.messageBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
     EXPECT_EQ(StandIn.listEntries, GetParam().listed);
     EXPECT_EQ(std::string(SelectedUserName), GetParam().chosen);
 }
-
-INSTANTIATE_TEST_SUITE_P(Choices, DialogChoiceTest, ::testing::ValuesIn(Choices),
-                         [](const ::testing::TestParamInfo<Choice> &info) {
-                             return info.param.name;
-                         });
 
 TEST_F(DialogTest, FirstNameInSortedOrderIsSelectedWhenShown)
 {
@@ -296,15 +273,12 @@ TEST_F(DialogTest, HandlesOnlyOkAndCancel)
                            {StandInDialogStep::Pick, 0},
                            {StandInDialogStep::CloseCommand, 0}};
     ShowDialog();
-    std::vector<std::string> handled;
-    for (const std::string &event : StandIn.events)
-        if (event.rfind("WM_", 0) == 0)
-            handled.push_back(event);
-    EXPECT_EQ(handled, (std::vector<std::string>{"WM_INITDIALOG -> 1",
-                                                 "WM_COMMAND CBN_DROPDOWN -> 0",
-                                                 "WM_COMMAND CBN_SELCHANGE -> 0",
-                                                 "WM_SYSCOMMAND SC_CLOSE -> 0", "WM_CLOSE -> 0",
-                                                 "WM_COMMAND IDCANCEL -> 1"}));
+    EXPECT_EQ(EventsStartingWith("WM_"), (std::vector<std::string>{"WM_INITDIALOG -> 1",
+                                                                   "WM_COMMAND CBN_DROPDOWN -> 0",
+                                                                   "WM_COMMAND CBN_SELCHANGE -> 0",
+                                                                   "WM_SYSCOMMAND SC_CLOSE -> 0",
+                                                                   "WM_CLOSE -> 0",
+                                                                   "WM_COMMAND IDCANCEL -> 1"}));
 }
 
 } // namespace
