@@ -59,7 +59,6 @@ typedef OVERLAPPED *LPOVERLAPPED;
 #define MAX_PATH 260
 
 #define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xffff))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)(((WORD)(l)) | ((DWORD)((WORD)(h))) << 16))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 
@@ -97,7 +96,6 @@ typedef void *DLL_DIRECTORY_COOKIE;
 
 #define MB_OK 0x00000000L
 #define MB_ICONEXCLAMATION 0x00000030L
-#define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONINFORMATION 0x00000040L
 
 #define WM_CLOSE 0x0010
@@ -112,7 +110,6 @@ typedef void *DLL_DIRECTORY_COOKIE;
 #define BN_CLICKED 0
 #define CBN_SELCHANGE 1
 #define CBN_DROPDOWN 7
-#define CBN_CLOSEUP 8
 
 #define CB_ERR (-1)
 #define CB_ERRSPACE (-2)
