@@ -4,6 +4,7 @@
 #ifndef TELLWICK_INSTAIDE_H
 #define TELLWICK_INSTAIDE_H
 
+#include "platform/bind_entry.h"
 #include "platform/win32.h"
 
 static_assert(sizeof(int) == 4, "the library's results, indices and sizes are 32-bit");
@@ -18,15 +19,5 @@ typedef int(WINAPI *PltGetUserEntry)(int index, char *name, int *size);
 
 // The library answers -512 for a file that may be queued already.
 const int PltInstallFileMayBeInstalled = -512;
-
-// Looks an entry point up by its export name; empty when the module lacks
-// it. The run binds KERNEL32's newer loader calls the same way.
-template <typename Entry>
-Entry BindEntry(HMODULE module, const char *exportName)
-{
-    // GetProcAddress's generic pointer type is not the entry's; going through
-    // void (*)() tells the compiler the reinterpretation is meant.
-    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, exportName)));
-}
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "installer/exact_ansi_directory.h"
 #include "installer/installer.h"
+#include "platform/bind_entry.h"
 #include "user_selection/user_selection.h"
 
 HMODULE InstAideModule;

@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #else
-#include "win32_stand_in/win32_stand_in.h"
+#include "tests/win32_stand_in/win32_stand_in.h"
 #endif
 
 #endif

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "instaide/instaide.h"
-#include "win32_stand_in/win32_stand_in_control.h"
+#include "tests/win32_stand_in/win32_stand_in_control.h"
 
 InstAideDouble InstAide;
 

@@ -13,7 +13,7 @@
 
 #include "installer/installer.h"
 #include "tests/host/instaide_double.h"
-#include "win32_stand_in/win32_stand_in_control.h"
+#include "tests/win32_stand_in/win32_stand_in_control.h"
 
 const char PalmDesktopCoreKey[] = "Software\\U.S. Robotics\\Pilot Desktop\\Core";
 const char PalmAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Palm.exe";

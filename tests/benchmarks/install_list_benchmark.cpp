@@ -9,7 +9,7 @@
 #include <string>
 
 #include "installer/installer.h"
-#include "win32_stand_in/win32_stand_in_control.h"
+#include "tests/win32_stand_in/win32_stand_in_control.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The host stand-in's behaviour. It answers as Windows does for the calls and
 // arguments the program makes, and records what it was asked.
-#include "win32_stand_in/win32_stand_in_control.h"
+#include "tests/win32_stand_in/win32_stand_in_control.h"
 
 #include <algorithm>
 #include <cctype>
