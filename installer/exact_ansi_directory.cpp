@@ -12,9 +12,9 @@ size_t ExactAnsi(const wchar_t *text, char *ansi, size_t size)
     // best-fit flag and the used-default flag for it.
     bool utf8 = GetACP() == CP_UTF8;
     BOOL usedDefault = FALSE;
-    int written = WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
-                                      text, -1, ansi, static_cast<int>(size), NULL,
-                                      utf8 ? NULL : &usedDefault);
+    int written =
+        WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text, -1,
+                            ansi, static_cast<int>(size), NULL, utf8 ? NULL : &usedDefault);
     return written > 1 && !usedDefault ? static_cast<size_t>(written) - 1 : 0;
 }
 

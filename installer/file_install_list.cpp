@@ -91,8 +91,7 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
             size_t nameAt = directoryLength;
             if (directoryLength + nameLength >= PathSize) {
                 fullPath = shortPath;
-                nameAt =
-                    ExactAnsiDirectory(programDirectory, shortPath, PathSize, nameLength + 1);
+                nameAt = ExactAnsiDirectory(programDirectory, shortPath, PathSize, nameLength + 1);
             }
             const char *report = InstallErrorReport;
             // A full path that would have to be cut could name another file, so

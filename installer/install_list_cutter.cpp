@@ -64,8 +64,7 @@ bool CutInstallListEntry(InstallListCutter &cutter, const char *&next, const cha
         // pointers: byte stores into the entry would otherwise make the
         // compiler reload the cutter's fields after every byte.
         const char *run = next;
-        const char *limit =
-            run + std::min<size_t>(end - run, InstallListEntryMax - cutter.length);
+        const char *limit = run + std::min<size_t>(end - run, InstallListEntryMax - cutter.length);
         const char *stop = run;
         // Whole words go by while none of their bytes lies below 0x20.
         while (limit - stop >= static_cast<ptrdiff_t>(sizeof(std::uint64_t))) {

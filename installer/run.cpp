@@ -31,8 +31,8 @@ bool ReadPalmDesktopDirectory(HKEY root, const char *subKey, PalmDesktopDirector
         return false;
     DWORD type;
     DWORD size = InstAidePathSize * sizeof(wchar_t);
-    LSTATUS result = RegQueryValueExW(key, L"Path", NULL, &type,
-                                      reinterpret_cast<LPBYTE>(directory), &size);
+    LSTATUS result =
+        RegQueryValueExW(key, L"Path", NULL, &type, reinterpret_cast<LPBYTE>(directory), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
         return false;
@@ -141,26 +141,27 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     PalmDesktopDirectory palmDesktopDirectory;
     if (!ReadPalmDesktopDirectory(HKEY_CURRENT_USER, PalmDesktopCoreKey, palmDesktopDirectory) &&
         !ReadPalmDesktopDirectory(HKEY_LOCAL_MACHINE, PalmAppPathKey, palmDesktopDirectory)) {
-        ShowFailureReport("Could not find Palm Desktop installation directory. Please make sure you "
-                    "have correctly installed Palm Desktop.",
-                    TellwickInstallationError);
+        ShowFailureReport(
+            "Could not find Palm Desktop installation directory. Please make sure you "
+            "have correctly installed Palm Desktop.",
+            TellwickInstallationError);
         return 0;
     }
 
-    size_t directoryLength =
-        IsFullPath(palmDesktopDirectory)
-            ? ExactAnsiDirectory(palmDesktopDirectory, InstAidePath, InstAidePathSize,
-                                 sizeof InstAideFileName)
-            : 0;
+    size_t directoryLength = IsFullPath(palmDesktopDirectory)
+                                 ? ExactAnsiDirectory(palmDesktopDirectory, InstAidePath,
+                                                      InstAidePathSize, sizeof InstAideFileName)
+                                 : 0;
     if (directoryLength != 0) {
         DWORD loadFlags = TrustPalmDesktopDirectory(addDllDirectory, palmDesktopDirectory);
         std::memcpy(InstAidePath + directoryLength, InstAideFileName, sizeof InstAideFileName);
         InstAideModule = LoadLibraryExA(InstAidePath, NULL, loadFlags);
     }
     if (InstAideModule == NULL) {
-        ShowFailureReport("Unabled to find instaide.dll.  Please ensure you have correctly installed "
-                    "the Palm Desktop.",
-                    TellwickInstallationError);
+        ShowFailureReport(
+            "Unabled to find instaide.dll.  Please ensure you have correctly installed "
+            "the Palm Desktop.",
+            TellwickInstallationError);
         return 0;
     }
 
@@ -168,9 +169,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         BindEntry<PltInstallFileEntry>(InstAideModule, "PltInstallFile");
     if (pltInstallFile == NULL) {
         InstallSucceeded = false;
-        ShowFailureReport("Unable to interface with this version of the Palm Desktop.  Please ensure "
-                    "that you have correctly installed the latest version of the Palm Desktop.",
-                    TellwickInstallationError);
+        ShowFailureReport(
+            "Unable to interface with this version of the Palm Desktop.  Please ensure "
+            "that you have correctly installed the latest version of the Palm Desktop.",
+            TellwickInstallationError);
     } else {
         INT_PTR choice = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_USER_SELECTION), NULL,
                                          UserSelectionDialogProc, 0);
@@ -178,8 +180,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             // The dialog never ran, so no user was chosen: installing for an
             // empty name would go to nobody's handheld.
             ShowFailureReport("Could not open the user selection dialog. Please make sure you have "
-                        "closed all other programs.",
-                        ApplicationError);
+                              "closed all other programs.",
+                              ApplicationError);
         }
         if (choice == 0 || choice == -1)
             InstallSucceeded = false;

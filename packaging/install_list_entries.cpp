@@ -68,9 +68,9 @@ int main(int argc, char **argv)
 
     // The program's own reading, with the whole list as one block.
     size_t line = 1;
-    const char *endMark = ReadInstallList(
-        InstallListBlocks(list.data(), list.size(), list.size()),
-        [&](InstallListCutter &cutter) { PrintEntry(cutter, line); });
+    const char *endMark =
+        ReadInstallList(InstallListBlocks(list.data(), list.size(), list.size()),
+                        [&](InstallListCutter &cutter) { PrintEntry(cutter, line); });
     if (endMark != NULL)
         std::printf("{\"line\": %zu, \"end_of_list\": %zu}\n", line,
                     static_cast<size_t>(list.data() + list.size() - endMark - 1));

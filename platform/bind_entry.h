@@ -13,7 +13,8 @@ Entry BindEntry(HMODULE module, const char *exportName)
 {
     // GetProcAddress's generic pointer type is not the entry's; going through
     // void (*)() tells the compiler the reinterpretation is meant.
-    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, exportName)));
+    return reinterpret_cast<Entry>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, exportName)));
 }
 
 #endif

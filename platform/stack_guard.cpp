@@ -42,8 +42,8 @@ __attribute__((no_stack_protector)) int ProtectedStart()
     QueryPerformanceCounter(&counter);
     // The stack's address adds what Windows chose at random in laying it out.
     __stack_chk_guard = now.dwLowDateTime ^ now.dwHighDateTime ^ GetCurrentProcessId() ^
-                        GetCurrentThreadId() ^ GetTickCount() ^ counter.LowPart ^
-                        counter.HighPart ^ reinterpret_cast<UINT_PTR>(&counter);
+                        GetCurrentThreadId() ^ GetTickCount() ^ counter.LowPart ^ counter.HighPart ^
+                        reinterpret_cast<UINT_PTR>(&counter);
     return WinMainCRTStartup();
 }
 }

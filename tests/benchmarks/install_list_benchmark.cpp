@@ -30,8 +30,8 @@ int WINAPI CountingPltInstallFile(const char *, const char *)
 const std::string &LargeList()
 {
     static const std::string list = [] {
-        const char *const folders[] = {"handheld/", "handheld/applications/",
-                                       "handheld/databases/", "handheld/documents/"};
+        const char *const folders[] = {"handheld/", "handheld/applications/", "handheld/databases/",
+                                       "handheld/documents/"};
         const char *const kinds[] = {".prc", ".pdb", ".pqa"};
         std::string bytes;
         char line[64];

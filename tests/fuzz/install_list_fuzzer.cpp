@@ -78,7 +78,8 @@ void CheckCutting(const std::string &list, size_t blockSize)
         const std::string &bytes = entries[i].bytes;
         Check(!bytes.empty() && bytes.size() <= InstallListEntryMax);
         // Only the last entry may end short of a line break and of 259 bytes.
-        Check(i + 1 == entries.size() || bytes.back() == '\n' || bytes.size() == InstallListEntryMax);
+        Check(i + 1 == entries.size() || bytes.back() == '\n' ||
+              bytes.size() == InstallListEntryMax);
         joined += bytes;
 
         // The name is the text before the first zero byte, less one line break.

@@ -32,9 +32,9 @@ protected:
     static bool Install()
     {
         bool installSucceeded = true;
-        InstallFileInstallList(
-            "amy", BindEntry<PltInstallFileEntry>(InstAideModule, "PltInstallFile"),
-            installSucceeded);
+        InstallFileInstallList("amy",
+                               BindEntry<PltInstallFileEntry>(InstAideModule, "PltInstallFile"),
+                               installSucceeded);
         return installSucceeded;
     }
 
@@ -73,7 +73,10 @@ struct Listing {
 
 const std::vector<Listing> Listings = {
     {"Empty", "", {}},
-    {"EndMarkFirst", "\x1A" "a.prc\n", {}},
+    {"EndMarkFirst",
+     "\x1A"
+     "a.prc\n",
+     {}},
     {"TwoNames", "a.prc\nb.pdb\n", {"a.prc", "b.pdb"}},
     {"LastLineWithoutBreak", "a.prc\nb.pdb", {"a.prc", "b.pdb"}},
     {"CrLf", "a.prc\r\nb.pdb\r\n", {"a.prc", "b.pdb"}},
@@ -83,8 +86,15 @@ const std::vector<Listing> Listings = {
     {"ZeroByteFirstSkipsTheLine", std::string("\0a.prc\nb.pdb\n", 13), {"b.pdb"}},
     {"ZeroByteLaterEndsTheName", std::string("a.prc\0 b.pdb\nc.pdb\n", 19), {"a.prc", "c.pdb"}},
     {"BlanksKept", " a.prc\t\n\tb.pdb \n", {" a.prc\t", "\tb.pdb "}},
-    {"ByteOrderMarkKept", "\xEF\xBB\xBF" "a.prc\n", {"\xEF\xBB\xBF" "a.prc"}},
-    {"NothingAfterEndMark", "a.prc\n\x1A" "b.pdb\nc.pdb\n", {"a.prc"}},
+    {"ByteOrderMarkKept",
+     "\xEF\xBB\xBF"
+     "a.prc\n",
+     {"\xEF\xBB\xBF"
+      "a.prc"}},
+    {"NothingAfterEndMark",
+     "a.prc\n\x1A"
+     "b.pdb\nc.pdb\n",
+     {"a.prc"}},
     {"DuplicateHandedOverTwice", "a.prc\na.prc\n", {"a.prc", "a.prc"}},
     {"SubdirectoryAndAbsoluteName", "sub\\a.prc\nC:\\b.pdb\n", {"sub\\a.prc", "C:\\b.pdb"}},
 };
@@ -107,9 +117,9 @@ TEST_F(InstallListTest, OpensTheListBesideTheProgramForReadingOnly)
               std::vector<std::string>{std::string("CreateFileA ") + ListPath +
                                        " access GENERIC_READ share FILE_SHARE_READ|FILE_SHARE_WRITE"
                                        " disposition OPEN_EXISTING"});
-    EXPECT_EQ(EventsStartingWith("PltInstallFile amy | "),
-              std::vector<std::string>{std::string("PltInstallFile amy | ") + Directory +
-                                       "a.prc -> 0"});
+    EXPECT_EQ(
+        EventsStartingWith("PltInstallFile amy | "),
+        std::vector<std::string>{std::string("PltInstallFile amy | ") + Directory + "a.prc -> 0"});
 }
 
 TEST_F(InstallListTest, ReportsEachRefusalAndGoesOn)
@@ -130,9 +140,9 @@ TEST_F(InstallListTest, ShowsTheNameExactlyAsListed)
 {
     InstAide.installResults = {1, -512, 1};
     Install("100% %s %n.prc\n\nBob's file.pdb\n");
-    EXPECT_EQ(Reports(), (std::vector<std::string>{InstallError("100% %s %n.prc"),
-                                                   MayBeInstalled(""),
-                                                   InstallError("Bob's file.pdb")}));
+    EXPECT_EQ(Reports(),
+              (std::vector<std::string>{InstallError("100% %s %n.prc"), MayBeInstalled(""),
+                                        InstallError("Bob's file.pdb")}));
 }
 
 TEST_F(InstallListTest, RefusesAFullPathTooLongForThePathBufferWithoutHandingItOver)
@@ -212,7 +222,10 @@ const std::vector<Unopened> Unopeneds = {
     {"NoAnsiSpellingWithoutShortName",
      [] {
          StandIn.modulePath = L"C:\\\u0141\u00f3d\u017a\\Install.exe";
-         StandIn.files["C:\\L\xF3" "dz\\TellwickPalm Files.txt"].bytes = "a.prc\n";
+         StandIn
+             .files["C:\\L\xF3"
+                    "dz\\TellwickPalm Files.txt"]
+             .bytes = "a.prc\n";
      }},
     {"ShortNameWithoutAnsiSpelling",
      [] {
@@ -276,23 +289,45 @@ const std::vector<ProgramFolder> ProgramFolders = {
     {"DoubleByteCharacters", L"C:\\\x955C\\\x955C.exe", 932, {}, "C:\\\x95\x5C\\"},
     {"LettersOfTheCodePage", L"C:\\Caf\u00e9\\Install.exe", 1252, {}, "C:\\Caf\xE9\\"},
     // Only the directory is spelt in ANSI text, never the file's own name.
-    {"FileNameWithoutAnsiSpelling", L"C:\\Tellwick\\Install \u8868.exe", 1252, {},
+    {"FileNameWithoutAnsiSpelling",
+     L"C:\\Tellwick\\Install \u8868.exe",
+     1252,
+     {},
      "C:\\Tellwick\\"},
     {"Slashes", L"C:/Palm/Tellwick/Install.exe", 1252, {}, "C:/Palm/Tellwick/"},
-    {"LookAlike", L"C:\\\u0141\u00f3d\u017a\\Install.exe", 1252,
-     {{L"C:\\\u0141\u00f3d\u017a\\", L"C:\\LODZ~1\\"}}, "C:\\LODZ~1\\"},
+    {"LookAlike",
+     L"C:\\\u0141\u00f3d\u017a\\Install.exe",
+     1252,
+     {{L"C:\\\u0141\u00f3d\u017a\\", L"C:\\LODZ~1\\"}},
+     "C:\\LODZ~1\\"},
     // Best fit would make this character a separator: "C:\a\b\".
-    {"FullWidthBackslash", L"C:\\a\xFF3Cb\\Install.exe", 1252,
-     {{L"C:\\a\xFF3Cb\\", L"C:\\AB~1\\"}}, "C:\\AB~1\\"},
-    {"SurrogatePair", L"C:\\Tellwick \xD83C\xDFAE files\\Install.exe", 1252,
-     {{L"C:\\Tellwick \xD83C\xDFAE files\\", L"C:\\TELLWI~1\\"}}, "C:\\TELLWI~1\\"},
-    {"Utf8CodePage", L"C:\\\u0141\u00f3d\u017a\\Install.exe", CP_UTF8, {},
-     "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\"},
-    {"Utf8CodePageLoneSurrogate", L"C:\\a\xD800\\Install.exe", CP_UTF8,
-     {{L"C:\\a\xD800\\", L"C:\\A~1\\"}}, "C:\\A~1\\"},
+    {"FullWidthBackslash",
+     L"C:\\a\xFF3Cb\\Install.exe",
+     1252,
+     {{L"C:\\a\xFF3Cb\\", L"C:\\AB~1\\"}},
+     "C:\\AB~1\\"},
+    {"SurrogatePair",
+     L"C:\\Tellwick \xD83C\xDFAE files\\Install.exe",
+     1252,
+     {{L"C:\\Tellwick \xD83C\xDFAE files\\", L"C:\\TELLWI~1\\"}},
+     "C:\\TELLWI~1\\"},
+    {"Utf8CodePage",
+     L"C:\\\u0141\u00f3d\u017a\\Install.exe",
+     CP_UTF8,
+     {},
+     "C:\\\xC5\x81\xC3\xB3"
+     "d\xC5\xBA\\"},
+    {"Utf8CodePageLoneSurrogate",
+     L"C:\\a\xD800\\Install.exe",
+     CP_UTF8,
+     {{L"C:\\a\xD800\\", L"C:\\A~1\\"}},
+     "C:\\A~1\\"},
     // 234 bytes leave no room for the list's 22.
-    {"TooLongForTheListName", Wide("C:\\" + std::string(230, 'd') + "\\Install.exe"), 1252,
-     {{Wide("C:\\" + std::string(230, 'd') + "\\"), L"C:\\DDDDDD~1\\"}}, "C:\\DDDDDD~1\\"},
+    {"TooLongForTheListName",
+     Wide("C:\\" + std::string(230, 'd') + "\\Install.exe"),
+     1252,
+     {{Wide("C:\\" + std::string(230, 'd') + "\\"), L"C:\\DDDDDD~1\\"}},
+     "C:\\DDDDDD~1\\"},
 };
 
 class ProgramFolderTest : public InstallListTest,
@@ -324,9 +359,9 @@ TEST_F(InstallListTest, NameTooLongForTheLongDirectoryTakesTheShortName)
     const std::string longName = std::string(56, 'n') + ".prc";
     StandIn.files[directory + "TellwickPalm Files.txt"].bytes = "a.prc\n" + longName + "\nb.pdb\n";
     EXPECT_TRUE(Install());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{directory + "a.prc",
-                                                    "C:\\DDDDDD~1\\" + longName,
-                                                    directory + "b.pdb"}));
+    EXPECT_EQ(Requests(),
+              (std::vector<std::string>{directory + "a.prc", "C:\\DDDDDD~1\\" + longName,
+                                        directory + "b.pdb"}));
 }
 
 } // namespace

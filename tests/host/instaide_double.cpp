@@ -12,11 +12,10 @@ namespace {
 int WINAPI DoublePltInstallFile(const char *userName, const char *filePath)
 {
     int call = InstAide.installCalls++;
-    int result = call < static_cast<int>(InstAide.installResults.size())
-                     ? InstAide.installResults[call]
-                     : 0;
-    StandIn.events.push_back(std::string("PltInstallFile ") + userName + " | " + filePath +
-                             " -> " + std::to_string(result));
+    int result =
+        call < static_cast<int>(InstAide.installResults.size()) ? InstAide.installResults[call] : 0;
+    StandIn.events.push_back(std::string("PltInstallFile ") + userName + " | " + filePath + " -> " +
+                             std::to_string(result));
     return result;
 }
 

@@ -30,16 +30,28 @@ const std::string X259(259, 'x');
 
 const std::vector<Cutting> Cuttings = {
     {"Empty", "", {}},
-    {"EndMarkFirst", std::string("\x1A" "a.prc\n", 7), {}},
+    {"EndMarkFirst",
+     std::string("\x1A"
+                 "a.prc\n",
+                 7),
+     {}},
     {"TwoLines", "a.prc\nb.pdb\n", {"a.prc\n", "b.pdb\n"}},
     {"LastLineWithoutBreak", "a.prc\nb.pdb", {"a.prc\n", "b.pdb"}},
     {"CrLfReadAsLf", "a.prc\r\nb.pdb\r\n", {"a.prc\n", "b.pdb\n"}},
     {"LoneCrsAreOrdinary", "a\rb\rc\r", {"a\rb\rc\r"}},
     {"CrBeforeCrLf", "a\r\r\nb", {"a\r\n", "b"}},
     {"EmptyLines", "\n\na\n", {"\n", "\n", "a\n"}},
-    {"ZeroBytesAreCut", std::string("\0a\nb\0c\n", 7), {std::string("\0a\n", 3), std::string("b\0c\n", 4)}},
-    {"NothingAfterEndMark", "a\n\x1A" "b\n", {"a\n"}},
-    {"EndMarkEndsLineWithoutBreak", "a\x1A" "b\n", {"a"}},
+    {"ZeroBytesAreCut",
+     std::string("\0a\nb\0c\n", 7),
+     {std::string("\0a\n", 3), std::string("b\0c\n", 4)}},
+    {"NothingAfterEndMark",
+     "a\n\x1A"
+     "b\n",
+     {"a\n"}},
+    {"EndMarkEndsLineWithoutBreak",
+     "a\x1A"
+     "b\n",
+     {"a"}},
     {"CrBeforeEndMark", "a\r\x1A\n", {"a\r"}},
     {"LongestLineWithBreak", X258 + "\n", {X258 + "\n"}},
     {"LongestLastLine", X259, {X259}},
@@ -50,11 +62,19 @@ const std::vector<Cutting> Cuttings = {
     {"LoneCrAs259thByteAtEnd", X258 + "\r", {X258 + "\r"}},
     // Runs of ordinary bytes are skipped a word at a time; the bytes that
     // matter must be found wherever in a word they fall.
-    {"BreaksAmidLongRuns", "abcdefghijklmno\nabcdefghijklmnop\r\nabcdefghijklmnopq\x1A" "rest\n",
+    {"BreaksAmidLongRuns",
+     "abcdefghijklmno\nabcdefghijklmnop\r\nabcdefghijklmnopq\x1A"
+     "rest\n",
      {"abcdefghijklmno\n", "abcdefghijklmnop\n", "abcdefghijklmnopq"}},
-    {"ControlBytesAmidLongRuns", std::string("abcdefgh\tijklmnop\0qrstuvwxyz\x01" "0123456789\rABCDEFG\n", 48),
-     {std::string("abcdefgh\tijklmnop\0qrstuvwxyz\x01" "0123456789\rABCDEFG\n", 48)}},
-    {"LongLineInPieces", std::string(300, 'y') + "\n",
+    {"ControlBytesAmidLongRuns",
+     std::string("abcdefgh\tijklmnop\0qrstuvwxyz\x01"
+                 "0123456789\rABCDEFG\n",
+                 48),
+     {std::string("abcdefgh\tijklmnop\0qrstuvwxyz\x01"
+                  "0123456789\rABCDEFG\n",
+                  48)}},
+    {"LongLineInPieces",
+     std::string(300, 'y') + "\n",
      {std::string(259, 'y'), std::string(41, 'y') + "\n"}},
 };
 

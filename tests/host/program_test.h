@@ -118,7 +118,8 @@ inline std::string MayBeInstalled(const std::string &name)
 
 inline std::string InstallError(const std::string &name)
 {
-    return FailureReport("The file " + name + " could not be installed.  There was an error "
+    return FailureReport("The file " + name +
+                         " could not be installed.  There was an error "
                          "while trying to install it.");
 }
 
@@ -145,14 +146,14 @@ protected:
 // case known by its `name`: in the test's name and wherever a case is
 // printed. It stands before the tests, so that the printing is known where
 // they are registered.
-#define INSTANTIATE_TABLE(table, fixture)                                                     \
-    void PrintTo(const fixture::ParamType &tableCase, std::ostream *out)                     \
-    {                                                                                         \
-        *out << tableCase.name;                                                               \
-    }                                                                                         \
-    INSTANTIATE_TEST_SUITE_P(table, fixture, ::testing::ValuesIn(table),                      \
-                             [](const ::testing::TestParamInfo<fixture::ParamType> &info) {   \
-                                 return std::string(info.param.name);                         \
+#define INSTANTIATE_TABLE(table, fixture)                                                          \
+    void PrintTo(const fixture::ParamType &tableCase, std::ostream *out)                           \
+    {                                                                                              \
+        *out << tableCase.name;                                                                    \
+    }                                                                                              \
+    INSTANTIATE_TEST_SUITE_P(table, fixture, ::testing::ValuesIn(table),                           \
+                             [](const ::testing::TestParamInfo<fixture::ParamType> &info) {        \
+                                 return std::string(info.param.name);                              \
                              })
 
 #endif

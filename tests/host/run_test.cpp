@@ -156,8 +156,7 @@ const std::vector<Lookup> Lookups = {
          SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, L"D:\\Palm");
      },
      "D:\\Palm\\instaide.dll", true},
-    {"FirstKeyAbsent",
-     [] { SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, L"D:\\Palm"); },
+    {"FirstKeyAbsent", [] { SetPalmPath(HKEY_LOCAL_MACHINE, PalmAppPathKey, L"D:\\Palm"); },
      "D:\\Palm\\instaide.dll", true},
     {"NeitherKeyHasPath",
      [] {
@@ -222,7 +221,8 @@ TEST_F(ProgramTest, DirectoryTooLongForTheLibraryNameIsReportedAsLibraryNotFound
 {
     StandInValue unterminated = RegistryText(L"C:\\" + std::wstring(257, L'd'));
     unterminated.bytes.resize(unterminated.bytes.size() - sizeof(wchar_t));
-    for (const StandInValue &value : {RegistryText(L"C:\\" + std::wstring(244, L'd')), unterminated}) {
+    for (const StandInValue &value :
+         {RegistryText(L"C:\\" + std::wstring(244, L'd')), unterminated}) {
         SetUp();
         StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Path"] = value;
         EXPECT_EQ(RunProgram(), 0);
@@ -254,29 +254,48 @@ std::string LoadFrom(const std::string &directory, const char *flags)
 }
 
 const std::vector<DllSearch> DllSearches = {
-    {"Windows8AndLater", "C:\\Palm", {}, false,
+    {"Windows8AndLater",
+     "C:\\Palm",
+     {},
+     false,
      {OnlySystemAndUserDirectories, "AddDllDirectory C:\\Palm",
       LoadFrom("C:\\Palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
-    {"NetworkShare", "\\\\server\\palm", {}, false,
+    {"NetworkShare",
+     "\\\\server\\palm",
+     {},
+     false,
      {OnlySystemAndUserDirectories, "AddDllDirectory \\\\server\\palm",
       LoadFrom("\\\\server\\palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
-    {"ForwardSlashes", "c:/Palm", {}, false,
+    {"ForwardSlashes",
+     "c:/Palm",
+     {},
+     false,
      {OnlySystemAndUserDirectories, "AddDllDirectory c:/Palm",
       LoadFrom("c:/Palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
     // Without Palm Desktop's directory the system directory alone is left;
     // the older, unsafe order never comes back.
-    {"DirectoryNotAdded", "C:\\Palm", {}, true,
+    {"DirectoryNotAdded",
+     "C:\\Palm",
+     {},
+     true,
      {OnlySystemAndUserDirectories, "AddDllDirectory C:\\Palm",
       LoadFrom("C:\\Palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
-    {"VistaAnd7WithoutTheUpdate", "C:\\Palm", {"SetDefaultDllDirectories", "AddDllDirectory"},
+    {"VistaAnd7WithoutTheUpdate",
+     "C:\\Palm",
+     {"SetDefaultDllDirectories", "AddDllDirectory"},
      false,
      {"SetDllDirectoryW ", "SetDllDirectoryW C:\\Palm", LoadFrom("C:\\Palm", AlteredSearchPath),
       ReportShown}},
-    {"WindowsXpBeforeServicePack1", "C:\\Palm",
-     {"SetDefaultDllDirectories", "AddDllDirectory", "SetDllDirectoryW"}, false,
+    {"WindowsXpBeforeServicePack1",
+     "C:\\Palm",
+     {"SetDefaultDllDirectories", "AddDllDirectory", "SetDllDirectoryW"},
+     false,
      {LoadFrom("C:\\Palm", AlteredSearchPath), ReportShown}},
     {"NoPalmDesktop", NULL, {}, false, {OnlySystemAndUserDirectories, ReportShown}},
-    {"NoPalmDesktopOnVista", NULL, {"SetDefaultDllDirectories", "AddDllDirectory"}, false,
+    {"NoPalmDesktopOnVista",
+     NULL,
+     {"SetDefaultDllDirectories", "AddDllDirectory"},
+     false,
      {"SetDllDirectoryW ", ReportShown}},
     {"RelativeDirectory", "Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
     {"DriveRelativeDirectory", "C:Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
@@ -304,7 +323,7 @@ TEST_P(RunDllSearchTest, DecidesWhereDllsComeFromBeforeAnyIsLoaded)
                                  "SetDllDirectoryW ", "LoadLibraryExA ", "MessageBoxA "),
               search.calls);
     // Loaded, the library has no users here, which the dialog reports.
-    const std::string &report = search.directory == NULL ? DirectoryNotFound
+    const std::string &report = search.directory == NULL                        ? DirectoryNotFound
                                 : EventsStartingWith("LoadLibraryExA ").empty() ? LibraryNotFound
                                                                                 : NoUsers;
     EXPECT_EQ(Reports(), std::vector<std::string>{report});
@@ -327,28 +346,45 @@ const char NotFound[] = "not found";
 const std::wstring Long247 = L"C:\\" + std::wstring(244, L'd');
 
 const std::vector<DirectoryName> DirectoryNames = {
-    {"LettersOfTheCodePage", RegistryText(L"C:\\Caf\u00e9"), 1252, {},
-     "C:\\Caf\xE9\\instaide.dll"},
+    {"LettersOfTheCodePage", RegistryText(L"C:\\Caf\u00e9"), 1252, {}, "C:\\Caf\xE9\\instaide.dll"},
     // "Pa\u0142m" would read as "Palm", a folder that may hold another library.
-    {"LookAlikeTakesTheShortName", RegistryText(L"C:\\Pa\u0142m"), 1252,
-     {{L"C:\\Pa\u0142m", L"C:\\PALM~1"}}, "C:\\PALM~1\\instaide.dll"},
-    {"NoSpellingTakesTheShortName", RegistryText(L"C:\\\u8868"), 1252,
-     {{L"C:\\\u8868", L"C:\\8868~1"}}, "C:\\8868~1\\instaide.dll"},
+    {"LookAlikeTakesTheShortName",
+     RegistryText(L"C:\\Pa\u0142m"),
+     1252,
+     {{L"C:\\Pa\u0142m", L"C:\\PALM~1"}},
+     "C:\\PALM~1\\instaide.dll"},
+    {"NoSpellingTakesTheShortName",
+     RegistryText(L"C:\\\u8868"),
+     1252,
+     {{L"C:\\\u8868", L"C:\\8868~1"}},
+     "C:\\8868~1\\instaide.dll"},
     {"NoShortName", RegistryText(L"C:\\Pa\u0142m"), 1252, {}, ""},
-    {"TooLongForTheLibraryNameTakesTheShortName", RegistryText(Long247), 1252,
-     {{Long247, L"C:\\DDDDDD~1"}}, "C:\\DDDDDD~1\\instaide.dll"},
+    {"TooLongForTheLibraryNameTakesTheShortName",
+     RegistryText(Long247),
+     1252,
+     {{Long247, L"C:\\DDDDDD~1"}},
+     "C:\\DDDDDD~1\\instaide.dll"},
     // The second byte of this character is 0x5C, a backslash.
     {"DoubleByteCharacter", RegistryText(L"C:\\\x955C"), 932, {}, "C:\\\x95\x5C\\instaide.dll"},
     {"Utf8CodePage", RegistryText(L"C:\\Pa\u0142m"), CP_UTF8, {}, "C:\\Pa\xC5\x82m\\instaide.dll"},
     // Text types are read as text and never expanded; a list of texts gives
     // its first.
-    {"ExpandableText", RegistryText(L"C:\\%SystemDrive%", REG_EXPAND_SZ), 1252, {},
+    {"ExpandableText",
+     RegistryText(L"C:\\%SystemDrive%", REG_EXPAND_SZ),
+     1252,
+     {},
      "C:\\%SystemDrive%\\instaide.dll"},
-    {"ListOfTexts", RegistryText(std::wstring(L"C:\\Palm\0D:\\Other\0", 17), REG_MULTI_SZ), 1252,
-     {}, "C:\\Palm\\instaide.dll"},
+    {"ListOfTexts",
+     RegistryText(std::wstring(L"C:\\Palm\0D:\\Other\0", 17), REG_MULTI_SZ),
+     1252,
+     {},
+     "C:\\Palm\\instaide.dll"},
     // Data of other types is the directory's ANSI text, byte for byte.
     {"BinaryBytes", {REG_BINARY, "C:\\Palm"}, 1252, {}, "C:\\Palm\\instaide.dll"},
-    {"BinaryDoubleByteCharacter", {REG_BINARY, "C:\\\x95\x5C"}, 932, {},
+    {"BinaryDoubleByteCharacter",
+     {REG_BINARY, "C:\\\x95\x5C"},
+     932,
+     {},
      "C:\\\x95\x5C\\instaide.dll"},
     {"BinaryNoTextInTheCodePage", {REG_BINARY, "C:\\\x95"}, 932, {}, ""},
     {"BinaryWithoutBytes", {REG_BINARY, ""}, 1252, {}, ""},

@@ -31,8 +31,8 @@ protected:
         PlaceInstAide(InstAideInPalmDirectory, missingExports);
         InstAideModule = LoadLibraryA(InstAideInPalmDirectory);
         return DialogBoxParamA(reinterpret_cast<HINSTANCE>(0x400000),
-                               MAKEINTRESOURCEA(IDD_USER_SELECTION), NULL,
-                               UserSelectionDialogProc, 0);
+                               MAKEINTRESOURCEA(IDD_USER_SELECTION), NULL, UserSelectionDialogProc,
+                               0);
     }
 
     static std::vector<std::string> GetUserCalls() { return EventsStartingWith("PltGetUser "); }
@@ -74,71 +74,94 @@ void TwoUsersThenOk()
 }
 
 const std::vector<Failure> Failures = {
-    {"CountEntryMissing", [] { InstAide.users = {"amy"}; }, {"PltGetUserCount"},
-     CountEntryMissing, false},
-    {"BothUserEntriesMissing", [] {}, {"PltGetUserCount", "PltGetUser"}, CountEntryMissing,
+    {"CountEntryMissing",
+     [] { InstAide.users = {"amy"}; },
+     {"PltGetUserCount"},
+     CountEntryMissing,
      false},
+    {"BothUserEntriesMissing", [] {}, {"PltGetUserCount", "PltGetUser"}, CountEntryMissing, false},
     {"NoUsers", [] {}, {}, NoUsers, false},
     {"NegativeCount",
      [] {
          InstAide.countOverridden = true;
          InstAide.count = -3;
      },
-     {}, NoUsers, false},
+     {},
+     NoUsers,
+     false},
     // With no users, the names entry is never looked up, so its absence goes unremarked.
     {"NoUsersAndNoNamesEntry", [] {}, {"PltGetUser"}, NoUsers, false},
-    {"NamesEntryMissing", [] { InstAide.users = {"amy"}; }, {"PltGetUser"}, NamesEntryMissing,
+    {"NamesEntryMissing",
+     [] { InstAide.users = {"amy"}; },
+     {"PltGetUser"},
+     NamesEntryMissing,
      false},
     {"NameNotRead",
      [] {
          InstAide.users = {"a", "b", "c", "d", "e"};
          InstAide.getUserFailsAt = 2;
      },
-     {}, NameNotRead, false},
+     {},
+     NameNotRead,
+     false},
     {"NameWithoutZeroByte",
      [] {
          InstAide.users = {"amy", "Bob"};
          InstAide.unterminatedNameAt = 1;
      },
-     {}, NameNotRead, false},
+     {},
+     NameNotRead,
+     false},
     {"ListFull",
      [] {
          InstAide.users = {"amy", "Bob"};
          StandIn.addStringFailsAt = 1;
          StandIn.addStringFailure = CB_ERRSPACE;
      },
-     {}, NameNotAdded, false},
+     {},
+     NameNotAdded,
+     false},
     {"ListRefusesName",
      [] {
          InstAide.users = {"amy"};
          StandIn.addStringFailsAt = 0;
          StandIn.addStringFailure = CB_ERR;
      },
-     {}, NameNotAdded, false},
+     {},
+     NameNotAdded,
+     false},
     {"NoDefaultSelection",
      [] {
          InstAide.users = {"amy"};
          StandIn.setCurSelFails = true;
      },
-     {}, NoDefaultSelection, false},
+     {},
+     NoDefaultSelection,
+     false},
     {"NoSelectionIndex",
      [] {
          TwoUsersThenOk();
          StandIn.getCurSelFails = true;
      },
-     {}, NoSelectionIndex, true},
+     {},
+     NoSelectionIndex,
+     true},
     {"NoSelectionLength",
      [] {
          TwoUsersThenOk();
          StandIn.getLbTextLenFails = true;
      },
-     {}, NoSelectionText, true},
+     {},
+     NoSelectionText,
+     true},
     {"NoSelectionText",
      [] {
          TwoUsersThenOk();
          StandIn.getLbTextFails = true;
      },
-     {}, NoSelectionText, true},
+     {},
+     NoSelectionText,
+     true},
     // An entry too long for SelectedUserName is refused, never copied past it.
     {"SelectionTooLong",
      [] {
@@ -146,7 +169,9 @@ const std::vector<Failure> Failures = {
          StandIn.extraListEntries = {std::string(256, 'z')};
          StandIn.dialogSteps = {{StandInDialogStep::Pick, 1}, {StandInDialogStep::Enter, 0}};
      },
-     {}, NoSelectionText, true},
+     {},
+     NoSelectionText,
+     true},
 };
 
 class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<Failure> {};
@@ -179,9 +204,9 @@ TEST_F(DialogTest, StopsAskingForNamesAtTheFirstFailure)
     InstAide.users = {"a", "b", "c", "d", "e"};
     InstAide.getUserFailsAt = 2;
     ShowDialog();
-    EXPECT_EQ(GetUserCalls(), (std::vector<std::string>{"PltGetUser 0 size 256",
-                                                        "PltGetUser 1 size 256",
-                                                        "PltGetUser 2 size 256"}));
+    EXPECT_EQ(GetUserCalls(),
+              (std::vector<std::string>{"PltGetUser 0 size 256", "PltGetUser 1 size 256",
+                                        "PltGetUser 2 size 256"}));
 }
 
 TEST_F(DialogTest, NoUsersMeansTheNamesEntryIsNeverLookedUp)
@@ -199,9 +224,9 @@ TEST_F(DialogTest, SizeValueIsSetTo256BeforeEveryCall)
     InstAide.changesSize = true;
     StandIn.dialogSteps = {{StandInDialogStep::CancelButton, 0}};
     ShowDialog();
-    EXPECT_EQ(GetUserCalls(), (std::vector<std::string>{"PltGetUser 0 size 256",
-                                                        "PltGetUser 1 size 256",
-                                                        "PltGetUser 2 size 256"}));
+    EXPECT_EQ(GetUserCalls(),
+              (std::vector<std::string>{"PltGetUser 0 size 256", "PltGetUser 1 size 256",
+                                        "PltGetUser 2 size 256"}));
 }
 
 // What the user does once the list is shown, and what the dialog then leaves
@@ -218,26 +243,48 @@ struct Choice {
 const std::string Name255(255, 'n');
 
 const std::vector<Choice> Choices = {
-    {"SortedFirstNameChosenWithEnter", {"Zed", "amy", "Bob"}, {{StandInDialogStep::Enter, 0}},
-     {"amy", "Bob", "Zed"}, 1, "amy"},
-    {"OkButton", {"Zed", "amy", "Bob"}, {{StandInDialogStep::OkButton, 0}}, {"amy", "Bob", "Zed"},
-     1, "amy"},
-    {"AnotherNamePicked", {"Zed", "amy", "Bob"},
-     {{StandInDialogStep::Pick, 2}, {StandInDialogStep::OkButton, 0}}, {"amy", "Bob", "Zed"}, 1,
+    {"SortedFirstNameChosenWithEnter",
+     {"Zed", "amy", "Bob"},
+     {{StandInDialogStep::Enter, 0}},
+     {"amy", "Bob", "Zed"},
+     1,
+     "amy"},
+    {"OkButton",
+     {"Zed", "amy", "Bob"},
+     {{StandInDialogStep::OkButton, 0}},
+     {"amy", "Bob", "Zed"},
+     1,
+     "amy"},
+    {"AnotherNamePicked",
+     {"Zed", "amy", "Bob"},
+     {{StandInDialogStep::Pick, 2}, {StandInDialogStep::OkButton, 0}},
+     {"amy", "Bob", "Zed"},
+     1,
      "Zed"},
     {"OneUser", {"solo"}, {{StandInDialogStep::Enter, 0}}, {"solo"}, 1, "solo"},
-    {"SameNameTwice", {"amy", "amy"}, {{StandInDialogStep::Pick, 1}, {StandInDialogStep::Enter, 0}},
-     {"amy", "amy"}, 1, "amy"},
+    {"SameNameTwice",
+     {"amy", "amy"},
+     {{StandInDialogStep::Pick, 1}, {StandInDialogStep::Enter, 0}},
+     {"amy", "amy"},
+     1,
+     "amy"},
     {"EmptyName", {"", "amy"}, {{StandInDialogStep::Enter, 0}}, {"", "amy"}, 1, ""},
     {"LongestName", {Name255}, {{StandInDialogStep::Enter, 0}}, {Name255}, 1, Name255},
     {"CancelButton", {"amy"}, {{StandInDialogStep::CancelButton, 0}}, {"amy"}, 0, PreviousName},
     {"Escape", {"amy"}, {{StandInDialogStep::Escape, 0}}, {"amy"}, 0, PreviousName},
     {"CloseCommand", {"amy"}, {{StandInDialogStep::CloseCommand, 0}}, {"amy"}, 0, PreviousName},
-    {"PickThenCancel", {"amy", "Bob"},
-     {{StandInDialogStep::Pick, 1}, {StandInDialogStep::CancelButton, 0}}, {"amy", "Bob"}, 0,
+    {"PickThenCancel",
+     {"amy", "Bob"},
+     {{StandInDialogStep::Pick, 1}, {StandInDialogStep::CancelButton, 0}},
+     {"amy", "Bob"},
+     0,
      PreviousName},
-    {"ListNotificationsIgnored", {"amy"},
-     {{StandInDialogStep::OtherCommand, 0}, {StandInDialogStep::Enter, 0}}, {"amy"}, 1, "amy"},
+    {"ListNotificationsIgnored",
+     {"amy"},
+     {{StandInDialogStep::OtherCommand, 0}, {StandInDialogStep::Enter, 0}},
+     {"amy"},
+     1,
+     "amy"},
 };
 
 class DialogChoiceTest : public DialogTest, public ::testing::WithParamInterface<Choice> {};
@@ -273,12 +320,11 @@ TEST_F(DialogTest, HandlesOnlyOkAndCancel)
                            {StandInDialogStep::Pick, 0},
                            {StandInDialogStep::CloseCommand, 0}};
     ShowDialog();
-    EXPECT_EQ(EventsStartingWith("WM_"), (std::vector<std::string>{"WM_INITDIALOG -> 1",
-                                                                   "WM_COMMAND CBN_DROPDOWN -> 0",
-                                                                   "WM_COMMAND CBN_SELCHANGE -> 0",
-                                                                   "WM_SYSCOMMAND SC_CLOSE -> 0",
-                                                                   "WM_CLOSE -> 0",
-                                                                   "WM_COMMAND IDCANCEL -> 1"}));
+    EXPECT_EQ(
+        EventsStartingWith("WM_"),
+        (std::vector<std::string>{"WM_INITDIALOG -> 1", "WM_COMMAND CBN_DROPDOWN -> 0",
+                                  "WM_COMMAND CBN_SELCHANGE -> 0", "WM_SYSCOMMAND SC_CLOSE -> 0",
+                                  "WM_CLOSE -> 0", "WM_COMMAND IDCANCEL -> 1"}));
 }
 
 } // namespace

@@ -64,7 +64,7 @@ struct FlagName {
     const char *name;
 };
 
-#define FLAG_NAME(flag) {flag, #flag}
+#define FLAG_NAME(flag) (FlagName{flag, #flag})
 
 // Flags as events spell them, in the order each call's table lists them.
 const FlagName LoaderFlags[] = {
@@ -127,9 +127,8 @@ void Close(const char *call, bool known, int &open)
 bool SortsBefore(const std::string &a, const std::string &b)
 {
     return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-            return std::tolower(x) < std::tolower(y);
-        });
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
 INT_PTR Deliver(DLGPROC proc, UINT message, WPARAM wParam, LPARAM lParam, const char *name)
@@ -183,7 +182,8 @@ LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (dialog.addStringCalls++ == StandIn.addStringFailsAt)
             return StandIn.addStringFailure;
         std::string text(reinterpret_cast<const char *>(lParam));
-        auto place = std::upper_bound(dialog.entries.begin(), dialog.entries.end(), text, SortsBefore);
+        auto place =
+            std::upper_bound(dialog.entries.begin(), dialog.entries.end(), text, SortsBefore);
         return dialog.entries.insert(place, text) - dialog.entries.begin();
     }
     case CB_SETCURSEL:
@@ -223,7 +223,8 @@ const std::map<wchar_t, char> BestFits1252 = {
 
 bool IsLeadByte(unsigned byte)
 {
-    return StandIn.codePage == 932 && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+    return StandIn.codePage == 932 &&
+           ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
 }
 
 bool IsSurrogate(unsigned unit, unsigned first)
@@ -476,8 +477,8 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int leng
     return count; // 0 for no bytes: ERROR_INVALID_PARAMETER
 }
 
-int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
-                               LPSTR text, int size, LPCSTR defaultChar, LPBOOL usedDefaultChar)
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text,
+                               int size, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
     if (codePage != CP_ACP || wideLength != -1 || size <= 0 || defaultChar != NULL)
         Fail("WideCharToMultiByte with arguments the program never passes");

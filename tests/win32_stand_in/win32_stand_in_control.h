@@ -28,7 +28,7 @@ struct StandInLibrary {
 
 struct StandInFile {
     std::string bytes;
-    bool opens = true;           // false: the file exists but cannot be opened
+    bool opens = true;                      // false: the file exists but cannot be opened
     size_t readFailsAt = std::string::npos; // a read at or past this offset fails
 };
 

@@ -8,7 +8,8 @@
 #include <cstddef>
 
 // Gives `put` the bytes one character at a time, escaped as the log holds them.
-template <typename Put> void PutEscaped(const char *bytes, size_t count, Put put)
+template <typename Put>
+void PutEscaped(const char *bytes, size_t count, Put put)
 {
     static const char Hex[] = "0123456789ABCDEF";
     for (size_t i = 0; i < count; ++i) {

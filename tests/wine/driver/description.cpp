@@ -7,10 +7,16 @@
 
 namespace {
 
-DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)); }
+DWORD StyleOf(HWND window)
+{
+    return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+}
 
 // Dialog templates keep control ids in 16 bits, where -1 marks a static text.
-long ControlId(HWND control) { return static_cast<short>(GetDlgCtrlID(control)); }
+long ControlId(HWND control)
+{
+    return static_cast<short>(GetDlgCtrlID(control));
+}
 
 std::vector<HWND> Children(HWND parent)
 {
@@ -92,8 +98,8 @@ void DescribeFocus(HWND dialog)
         Print(L"  focus none");
         return;
     }
-    Print(L"  focus " + Number(ControlId(info.hwndFocus)) + L" " + ClassOf(info.hwndFocus) +
-          L" " + Quoted(TextOf(info.hwndFocus)));
+    Print(L"  focus " + Number(ControlId(info.hwndFocus)) + L" " + ClassOf(info.hwndFocus) + L" " +
+          Quoted(TextOf(info.hwndFocus)));
 }
 
 } // namespace
@@ -102,8 +108,8 @@ std::string Utf8(const std::wstring &text)
 {
     if (text.empty())
         return std::string();
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), NULL,
-                                   0, NULL, NULL);
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), NULL, 0,
+                                   NULL, NULL);
     std::string utf8(size, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], size,
                         NULL, NULL);
@@ -136,7 +142,10 @@ std::wstring Quoted(const std::wstring &text)
     return quoted + L"\"";
 }
 
-std::wstring Number(long value) { return std::to_wstring(value); }
+std::wstring Number(long value)
+{
+    return std::to_wstring(value);
+}
 
 std::wstring ClassOf(HWND window)
 {
@@ -197,12 +206,10 @@ void DescribeDialog(HWND dialog, const Installer &installer, const Shots &shots)
         // An icon control's text is only the icon's resource number, kept
         // in a form of Wine's own; what it shows tells more.
         std::wstring text = IsIconControl(control)
-                                ? L"icon " +
-                                      ProgramIconShown(control, Crop(picture, area, control))
+                                ? L"icon " + ProgramIconShown(control, Crop(picture, area, control))
                                 : Quoted(TextOf(control));
         Print(L"  control " + Number(ControlId(control)) + L" " + className + L" " + text + L" " +
-              StyleNames(className, StyleOf(control), false) +
-              L" exstyle " +
+              StyleNames(className, StyleOf(control), false) + L" exstyle " +
               ExStyleNames(static_cast<DWORD>(GetWindowLongW(control, GWL_EXSTYLE))));
     }
     HWND combo = FirstChildOfClass(dialog, L"ComboBox");

@@ -113,8 +113,9 @@ void Run::HandleMessageBox(HWND box)
     if (!options_.log.empty())
         AppendToLog(options_.log, L"messagebox " + TextOf(box));
     HWND dialog = FindDialog();
-    const wchar_t *dialogState =
-        dialog == NULL ? L"none" : IsWindowVisible(dialog) ? L"visible" : L"hidden";
+    const wchar_t *dialogState = dialog == NULL            ? L"none"
+                                 : IsWindowVisible(dialog) ? L"visible"
+                                                           : L"hidden";
     HWND ok = DescribeMessageBox(box, dialogState, shots_,
                                  L"messagebox-" + Number(++messageBoxCount_) + L".bmp");
     if (ok != NULL)

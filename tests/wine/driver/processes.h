@@ -32,7 +32,8 @@ public:
     bool Start(const std::wstring &program, const std::wstring &directory);
     bool Ended() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }
     bool OutOfTime() const { return GetTickCount() - started_ > TimeLimitMs; }
-    template <typename Condition> bool WaitFor(Condition condition, DWORD limitMs = INFINITE) const;
+    template <typename Condition>
+    bool WaitFor(Condition condition, DWORD limitMs = INFINITE) const;
     std::vector<HWND> Windows() const { return WindowsOf(ProcessFamily(process_.dwProcessId)); }
     HWND FindOfClass(const wchar_t *className) const;
     HWND FindVisibleOfClass(const wchar_t *className) const;
@@ -47,7 +48,8 @@ private:
 
 // Waits until the condition holds; false when the installer ended or the
 // time ran out first, the run's or the given limit.
-template <typename Condition> bool Installer::WaitFor(Condition condition, DWORD limitMs) const
+template <typename Condition>
+bool Installer::WaitFor(Condition condition, DWORD limitMs) const
 {
     DWORD start = GetTickCount();
     while (!condition()) {

@@ -62,7 +62,10 @@ private:
     int height_;
 };
 
-int Channel(DWORD pixel, int shift) { return (pixel >> shift) & 0xFF; }
+int Channel(DWORD pixel, int shift)
+{
+    return (pixel >> shift) & 0xFF;
+}
 
 // Mean difference per colour channel of two pictures of the same size.
 double MeanDifference(const Picture &a, const Picture &b)

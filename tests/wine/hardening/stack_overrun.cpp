@@ -39,7 +39,8 @@ __attribute__((noinline)) void Fill(size_t bytes)
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
     char line[32];
-    std::snprintf(line, sizeof line, "guard %08lx\n", static_cast<unsigned long>(__stack_chk_guard));
+    std::snprintf(line, sizeof line, "guard %08lx\n",
+                  static_cast<unsigned long>(__stack_chk_guard));
     Print(line);
     Fill(std::strtoul(commandLine, NULL, 10));
     Print("returned\n");

@@ -176,14 +176,15 @@ size_t ReadFileBeside(const wchar_t *name, char *buffer, size_t size)
     wchar_t path[MAX_PATH];
     if (!JoinPath(path, {Directory, name}))
         return 0;
-    HANDLE file = CreateFileW(path, GENERIC_READ, ShareAll, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, ShareAll, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     return file == INVALID_HANDLE_VALUE ? 0 : ReadOpenedFile(file, buffer, size);
 }
 
 // Calls `handle(line, length)` for each line of `text`, without its LF and
 // a CR before it.
-template <typename Handle> void ForEachLine(const char *text, size_t length, Handle handle)
+template <typename Handle>
+void ForEachLine(const char *text, size_t length, Handle handle)
 {
     size_t start = 0;
     while (start < length) {
@@ -227,7 +228,8 @@ void AddEscapedUser(const char *text, size_t length)
             i += 1;
         } else if (text[i] == '\\' && i + 3 < length && text[i + 1] == 'x' &&
                    hexDigit(text[i + 2]) >= 0 && hexDigit(text[i + 3]) >= 0) {
-            name[nameLength++] = static_cast<char>(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3]));
+            name[nameLength++] =
+                static_cast<char>(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3]));
             i += 3;
         } else {
             name[nameLength++] = text[i];
