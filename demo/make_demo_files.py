@@ -34,8 +34,15 @@ DEMO_FILES = [
 ]
 
 
-def palm_database(name, records=(), resources=(), attributes=BACKUP_ATTRIBUTE,
-                  database_type=DATABASE_TYPE, creator=CREATOR, app_info=b""):
+def palm_database(
+    name,
+    records=(),
+    resources=(),
+    attributes=BACKUP_ATTRIBUTE,
+    database_type=DATABASE_TYPE,
+    creator=CREATOR,
+    app_info=b"",
+):
     """A record database with `records` (bytes each) under the database `name`
     (bytes), or with `resources` ((type, ID, bytes) each) a resource database;
     with `app_info`, an application info block before them."""
@@ -69,8 +76,14 @@ def palm_database(name, records=(), resources=(), attributes=BACKUP_ATTRIBUTE,
         0,  # no further record list
         count,
     )
-    return (header + entries + RECORD_LIST_GAP + app_info + b"".join(records)
-            + b"".join(resource for _, _, resource in resources))
+    return (
+        header
+        + entries
+        + RECORD_LIST_GAP
+        + app_info
+        + b"".join(records)
+        + b"".join(resource for _, _, resource in resources)
+    )
 
 
 def memo(text):

@@ -45,8 +45,7 @@ PATH_LIMIT = 255
 # The shortest folder that the ZIP's files can be extracted to.
 SHORTEST_FOLDER = "X:\\" + TOP_FOLDER + "\\"
 # Windows' ANSI code pages; Python's codecs of the same numbers decode them.
-ANSI_CODE_PAGES = (874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257,
-                   1258)
+ANSI_CODE_PAGES = (874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258)
 UTF8_BOM = b"\xef\xbb\xbf"
 # Characters that no Windows file name holds.
 NOT_IN_NAMES = set('<>:"|?*') | {chr(code) for code in range(1, 32)}
@@ -67,12 +66,20 @@ EXTENSIONS = {False: (".pdb",), True: (".prc", ".pqa")}
 # and its memory manager makes none larger.
 PIECE_LIMIT = 65505
 # What a file that does not read as a Palm database seems to be, by its first bytes.
-OTHER_KINDS = [(b"\x89PNG\r\n\x1a\n", "a PNG image"), (b"\xff\xd8\xff", "a JPEG image"),
-               (b"GIF87a", "a GIF image"), (b"GIF89a", "a GIF image"),
-               (b"PK\x03\x04", "a ZIP archive"), (b"\x1f\x8b", "a gzip archive"),
-               (b"7z\xbc\xaf\x27\x1c", "a 7-Zip archive"), (b"Rar!\x1a\x07", "a RAR archive"),
-               (b"%PDF-", "a PDF document"), (b"MZ", "a Windows program"),
-               (b"\xff\xfe", "UTF-16 text"), (b"\xfe\xff", "UTF-16 text")]
+OTHER_KINDS = [
+    (b"\x89PNG\r\n\x1a\n", "a PNG image"),
+    (b"\xff\xd8\xff", "a JPEG image"),
+    (b"GIF87a", "a GIF image"),
+    (b"GIF89a", "a GIF image"),
+    (b"PK\x03\x04", "a ZIP archive"),
+    (b"\x1f\x8b", "a gzip archive"),
+    (b"7z\xbc\xaf\x27\x1c", "a 7-Zip archive"),
+    (b"Rar!\x1a\x07", "a RAR archive"),
+    (b"%PDF-", "a PDF document"),
+    (b"MZ", "a Windows program"),
+    (b"\xff\xfe", "UTF-16 text"),
+    (b"\xfe\xff", "UTF-16 text"),
+]
 # Control bytes that no text holds; text holds no zero byte, which every
 # database name ends with.
 NOT_IN_TEXT = re.compile(rb"[\x00-\x08\x0e-\x1f]")
@@ -80,9 +87,12 @@ NOT_IN_TEXT = re.compile(rb"[\x00-\x08\x0e-\x1f]")
 # One entry of the list as the program cuts it; name is None for an entry
 # that the program skips.
 Entry = namedtuple("Entry", "line cut zero_at name")
-Header = namedtuple("Header", "name attributes version created modified backed_up "
-                              "modification_number app_info sort_info type creator "
-                              "unique_id_seed next_list count")
+Header = namedtuple(
+    "Header",
+    "name attributes version created modified backed_up "
+    "modification_number app_info sort_info type creator "
+    "unique_id_seed next_list count",
+)
 # A handheld file as read: its size, its header (None when the file is too
 # short for one), and (what, data offset) for each list entry the file holds.
 Database = namedtuple("Database", "size header entries")
@@ -112,10 +122,18 @@ class Findings:
 def shown(name):
     """The name in double quotes, with control characters, and the bytes of no
     character that "surrogateescape" kept, written as \\xNN."""
-    return '"' + "".join(f"\\x{ord(c):02X}" if ord(c) < 0x20 or c == "\x7f"
-                         else f"\\x{ord(c) - 0xDC00:02X}" if 0xDC80 <= ord(c) <= 0xDCFF
-                         else c
-                         for c in name) + '"'
+    return (
+        '"'
+        + "".join(
+            f"\\x{ord(c):02X}"
+            if ord(c) < 0x20 or c == "\x7f"
+            else f"\\x{ord(c) - 0xDC00:02X}"
+            if 0xDC80 <= ord(c) <= 0xDCFF
+            else c
+            for c in name
+        )
+        + '"'
+    )
 
 
 def case_key(name):
@@ -124,8 +142,11 @@ def case_key(name):
 
 
 # The packages' own files beside the handheld files, by case_key.
-OWN_NAMES = {case_key(PROGRAM_NAME): "the program", case_key(LIST_NAME): "the File Install List",
-             case_key(READ_ME_NAME): "the read-me"}
+OWN_NAMES = {
+    case_key(PROGRAM_NAME): "the program",
+    case_key(LIST_NAME): "the File Install List",
+    case_key(READ_ME_NAME): "the read-me",
+}
 
 
 def read_entries(list_tool, list_path):
@@ -140,8 +161,14 @@ def read_entries(list_tool, list_path):
             end_of_list = (record["line"], record["end_of_list"])
         else:
             name = record["name"]
-            entries.append(Entry(record["line"], record["cut"], record["zero_at"],
-                                 None if name is None else bytes.fromhex(name)))
+            entries.append(
+                Entry(
+                    record["line"],
+                    record["cut"],
+                    record["zero_at"],
+                    None if name is None else bytes.fromhex(name),
+                )
+            )
     return entries, end_of_list
 
 
@@ -153,9 +180,11 @@ def as_read(entry, code_page):
 def encoding_hint(entry, code_page):
     """Why the bytes may not be the name the vendor meant, or ""."""
     if entry.name.startswith(UTF8_BOM):
-        return (f"; the list begins with a UTF-8 byte order mark, which the program reads "
-                f"as the start of this name: save the list in code page {code_page} "
-                f"without one")
+        return (
+            f"; the list begins with a UTF-8 byte order mark, which the program reads "
+            f"as the start of this name: save the list in code page {code_page} "
+            f"without one"
+        )
     if b"\r" in entry.name:
         return "; a CR that no LF follows stays in the name"
     try:
@@ -164,9 +193,11 @@ def encoding_hint(entry, code_page):
         return ""
     if utf8.isascii():
         return ""
-    return (f"; the list seems to be saved as UTF-8, where these bytes read {shown(utf8)}, "
-            f"but the program reads it in code page {code_page}: save the list in "
-            f"code page {code_page}")
+    return (
+        f"; the list seems to be saved as UTF-8, where these bytes read {shown(utf8)}, "
+        f"but the program reads it in code page {code_page}: save the list in "
+        f"code page {code_page}"
+    )
 
 
 def windows_path(name):
@@ -193,11 +224,16 @@ def find_in_payload(payload, components):
         if not os.path.isdir(folder):
             return None
         names = os.listdir(folder)
-        matches = [component] if component in names else [
-            name for name in names if case_key(name) == case_key(component)]
+        matches = (
+            [component]
+            if component in names
+            else [name for name in names if case_key(name) == case_key(component)]
+        )
         if len(matches) > 1:
-            return (f"matches {' and '.join(shown(match) for match in sorted(matches))} "
-                    f"in the payload, which Windows cannot tell apart")
+            return (
+                f"matches {' and '.join(shown(match) for match in sorted(matches))} "
+                f"in the payload, which Windows cannot tell apart"
+            )
         if not matches:
             return None
         found.append(matches[0])
@@ -211,15 +247,21 @@ def named_file(payload, entry, code_page):
     try:
         name = entry.name.decode(f"cp{code_page}")
     except UnicodeDecodeError as failure:
-        return None, (f"holds the byte 0x{entry.name[failure.start]:02X}, which is no "
-                      f"character in code page {code_page}" + encoding_hint(entry, code_page))
+        return None, (
+            f"holds the byte 0x{entry.name[failure.start]:02X}, which is no "
+            f"character in code page {code_page}" + encoding_hint(entry, code_page)
+        )
     if re.match(r"[A-Za-z]:", name):
-        return None, ("names a drive, outside the payload: the program reads every name "
-                      "from its own folder")
+        return None, (
+            "names a drive, outside the payload: the program reads every name "
+            "from its own folder"
+        )
     bad = sorted(set(name) & NOT_IN_NAMES)
     if bad:
-        return None, (f"holds {shown(bad[0])}, which no Windows file name may hold"
-                      + encoding_hint(entry, code_page))
+        return None, (
+            f"holds {shown(bad[0])}, which no Windows file name may hold"
+            + encoding_hint(entry, code_page)
+        )
     components = windows_path(name)
     if components is None:
         return None, 'leads out of the payload with ".."'
@@ -250,11 +292,14 @@ def named_file(payload, entry, code_page):
 # each entry, in the list's order and up to the entry's first error, then
 # those of the list as a whole.
 
+
 def line_cut(entry, code_page):
     if entry.cut:
-        return (f"the line is longer than 258 bytes: the program cuts it after 259 bytes and "
-                f"asks for each piece as a file of its own; the first begins "
-                f"{shown((entry.name or b'')[:40].decode(f'cp{code_page}', 'replace'))}")
+        return (
+            f"the line is longer than 258 bytes: the program cuts it after 259 bytes and "
+            f"asks for each piece as a file of its own; the first begins "
+            f"{shown((entry.name or b'')[:40].decode(f'cp{code_page}', 'replace'))}"
+        )
 
 
 def line_skipped(entry):
@@ -264,28 +309,36 @@ def line_skipped(entry):
 
 def name_ended_early(entry, code_page):
     if entry.zero_at is not None:
-        return (f"a zero byte ends the name {as_read(entry, code_page)} early: the program "
-                f"ignores the rest of the line")
+        return (
+            f"a zero byte ends the name {as_read(entry, code_page)} early: the program "
+            f"ignores the rest of the line"
+        )
 
 
 def same_file(earlier):
     """The entry names the file that the earlier one, if any, names."""
     if earlier is not None:
-        return (f"names the same file as line {earlier.line}: the second request would fail "
-                f"with {REFUSAL}")
+        return (
+            f"names the same file as line {earlier.line}: the second request would fail "
+            f"with {REFUSAL}"
+        )
 
 
 def same_file_name(earlier):
     """The entry names a file of the same name as the earlier one's, if any."""
     if earlier is not None:
-        return (f"has the same file name as line {earlier.line}: Palm Desktop queues files by "
-                f"name in one folder, so the second request would fail with {REFUSAL}")
+        return (
+            f"has the same file name as line {earlier.line}: Palm Desktop queues files by "
+            f"name in one folder, so the second request would fail with {REFUSAL}"
+        )
 
 
 def list_ended_early(end_of_list):
     if end_of_list is not None and end_of_list[1] > 0:
-        return (f"line {end_of_list[0]}: a 0x1A byte ends the list: the program never reads "
-                f"the {end_of_list[1]} bytes after it")
+        return (
+            f"line {end_of_list[0]}: a 0x1A byte ends the list: the program never reads "
+            f"the {end_of_list[1]} bytes after it"
+        )
 
 
 def names_nothing(entries):
@@ -300,17 +353,22 @@ def left_out(payload, mentioned):
         for file in sorted(files):
             path = os.path.relpath(os.path.join(folder, file), payload).replace(os.sep, "/")
             if path != LIST_NAME and path not in mentioned:
-                problems.append(f"{shown(path)} in the payload is named nowhere in the list "
-                                f"and is left out of the packages")
+                problems.append(
+                    f"{shown(path)} in the payload is named nowhere in the list "
+                    f"and is left out of the packages"
+                )
     return problems
 
 
 def too_long_anywhere(names, code_page):
     """The names whose full path passes the limit even in the shortest folder."""
-    return [f"line {entry.line}: {as_read(entry, code_page)} is {len(entry.name)} bytes long: "
-            f"even in {SHORTEST_FOLDER} its full path passes {PATH_LIMIT} bytes, and the "
-            f"program refuses it unless Windows keeps short (8.3) names there"
-            for entry in names if len(entry.name) > PATH_LIMIT - len(SHORTEST_FOLDER)]
+    return [
+        f"line {entry.line}: {as_read(entry, code_page)} is {len(entry.name)} bytes long: "
+        f"even in {SHORTEST_FOLDER} its full path passes {PATH_LIMIT} bytes, and the "
+        f"program refuses it unless Windows keeps short (8.3) names there"
+        for entry in names
+        if len(entry.name) > PATH_LIMIT - len(SHORTEST_FOLDER)
+    ]
 
 
 def longest_folder(names, code_page):
@@ -321,15 +379,19 @@ def longest_folder(names, code_page):
         return None, None
     if len(longest.name) > len(LIST_NAME):
         limit = PATH_LIMIT - len(longest.name)
-        reason = (f"the full path of line {longest.line}, {as_read(longest, code_page)} "
-                  f"({len(longest.name)} bytes), passes {PATH_LIMIT} bytes and the program "
-                  f"refuses it")
+        reason = (
+            f"the full path of line {longest.line}, {as_read(longest, code_page)} "
+            f"({len(longest.name)} bytes), passes {PATH_LIMIT} bytes and the program "
+            f"refuses it"
+        )
     else:
         limit = PATH_LIMIT - len(LIST_NAME)
         reason = f'the program cannot open "{LIST_NAME}"'
-    return limit, (f"the program's folder may be at most {limit} bytes long, its trailing "
-                   f"backslash included, unless Windows keeps short (8.3) names there: in a "
-                   f"longer one {reason}")
+    return limit, (
+        f"the program's folder may be at most {limit} bytes long, its trailing "
+        f"backslash included, unless Windows keeps short (8.3) names there: in a "
+        f"longer one {reason}"
+    )
 
 
 def check_entries(payload, entries, code_page, findings):
@@ -361,8 +423,9 @@ def check_entries(payload, entries, code_page, findings):
         mentioned.add(path)
         if not problem:
             file_name = path.rsplit("/", 1)[-1]
-            problem = (same_file(by_path.get(case_key(path)))
-                       or same_file_name(by_file_name.get(case_key(file_name))))
+            problem = same_file(by_path.get(case_key(path))) or same_file_name(
+                by_file_name.get(case_key(file_name))
+            )
         if problem:
             findings.error(f"{where} {as_read(entry, code_page)} {problem}")
             continue
@@ -378,11 +441,13 @@ def check_payload(payload, entries, end_of_list, code_page, findings):
     folder the program may run from."""
     named, mentioned, names = check_entries(payload, entries, code_page, findings)
     limit, limit_warning = longest_folder(names, code_page)
-    for report, problems in [(findings.warning, [list_ended_early(end_of_list)]),
-                             (findings.error, [names_nothing(entries)]),
-                             (findings.warning, left_out(payload, mentioned)),
-                             (findings.error, too_long_anywhere(names, code_page)),
-                             (findings.warning, [limit_warning])]:
+    for report, problems in [
+        (findings.warning, [list_ended_early(end_of_list)]),
+        (findings.error, [names_nothing(entries)]),
+        (findings.warning, left_out(payload, mentioned)),
+        (findings.error, too_long_anywhere(names, code_page)),
+        (findings.warning, [limit_warning]),
+    ]:
         for problem in filter(None, problems):
             report(problem)
     return named, limit
@@ -428,40 +493,53 @@ def pieces(database):
     """(what, data offset) of the info blocks the header points to and of
     the list's entries."""
     header = database.header
-    blocks = [(what, offset) for what, offset in (("the app-info block", header.app_info),
-                                                  ("the sort-info block", header.sort_info))
-              if offset]
+    blocks = [
+        (what, offset)
+        for what, offset in (
+            ("the app-info block", header.app_info),
+            ("the sort-info block", header.sort_info),
+        )
+        if offset
+    ]
     return blocks + database.entries
 
 
 def piece_sizes(database):
     """(what, size) of every piece: up to the next piece's data, or to the file's end."""
     starts = sorted({offset for _, offset in pieces(database)} | {database.size})
-    return [(what, starts[min(bisect.bisect_right(starts, offset), len(starts) - 1)] - offset)
-            for what, offset in pieces(database)]
+    return [
+        (what, starts[min(bisect.bisect_right(starts, offset), len(starts) - 1)] - offset)
+        for what, offset in pieces(database)
+    ]
 
 
 def kind(header):
     if not header.attributes & RESOURCE_DATABASE:
         return "record database"
     return {b"appl": "application", b"pqa ": "web clipping application"}.get(
-        header.type, "resource database")
+        header.type, "resource database"
+    )
 
 
 # The rules a handheld file is read by, each the text of its finding or None.
 # A file's reading stops at its first error, so each rule may take the ones
 # before it as kept.
 
+
 def too_short(database):
     if database.header is None:
-        return (f"is {database.size} bytes long, too short for the {DATABASE_HEADER.size}-byte "
-                f"header of a Palm database")
+        return (
+            f"is {database.size} bytes long, too short for the {DATABASE_HEADER.size}-byte "
+            f"header of a Palm database"
+        )
 
 
 def name_unterminated(database):
     if b"\0" not in database.header.name:
-        return (f"has a database name with no terminating zero byte within its "
-                f"{len(database.header.name)} bytes")
+        return (
+            f"has a database name with no terminating zero byte within its "
+            f"{len(database.header.name)} bytes"
+        )
 
 
 def name_empty(database):
@@ -473,45 +551,61 @@ def name_unshowable(database):
     name = database_name(database.header)
     bad = re.search(rb"[^\x20-\x7e]", name)
     if bad:
-        return (f"has the database name {shown_bytes(name)}, with the byte "
-                f"0x{bad.group()[0]:02X}: Palm OS takes only ASCII characters from 0x20 to "
-                f"0x7E in database names")
+        return (
+            f"has the database name {shown_bytes(name)}, with the byte "
+            f"0x{bad.group()[0]:02X}: Palm OS takes only ASCII characters from 0x20 to "
+            f"0x7E in database names"
+        )
 
 
 def list_past_end(database):
     header = database.header
     if len(database.entries) < header.count:
-        return (f"counts {header.count} entries in its header, whose list would end at byte "
-                f"{list_end(header):,}, past the end of the file at {database.size:,}")
+        return (
+            f"counts {header.count} entries in its header, whose list would end at byte "
+            f"{list_end(header):,}, past the end of the file at {database.size:,}"
+        )
 
 
 def data_outside(database):
     start = list_end(database.header)
     for what, offset in pieces(database):
         if offset < start:
-            return (f"has {what} at byte {offset:,}, inside its header and list, which end "
-                    f"at byte {start:,}")
+            return (
+                f"has {what} at byte {offset:,}, inside its header and list, which end "
+                f"at byte {start:,}"
+            )
         if offset > database.size:
-            return (f"has {what} at byte {offset:,}, past the end of the file at "
-                    f"{database.size:,}")
+            return f"has {what} at byte {offset:,}, past the end of the file at {database.size:,}"
 
 
 def offsets_backwards(database):
     for (before, earlier), (what, offset) in zip(database.entries, database.entries[1:]):
         if offset < earlier:
-            return (f"has {what} at byte {offset:,}, before {before} at byte {earlier:,}: the "
-                    f"list's offsets go backwards")
+            return (
+                f"has {what} at byte {offset:,}, before {before} at byte {earlier:,}: the "
+                f"list's offsets go backwards"
+            )
 
 
 def piece_too_large(database):
     for what, size in piece_sizes(database):
         if size > PIECE_LIMIT:
-            return (f"holds {size:,} bytes in {what}: the handheld keeps at most "
-                    f"{PIECE_LIMIT:,} bytes in one piece")
+            return (
+                f"holds {size:,} bytes in {what}: the handheld keeps at most "
+                f"{PIECE_LIMIT:,} bytes in one piece"
+            )
 
 
-READING_RULES = (too_short, name_unterminated, name_empty, name_unshowable, list_past_end,
-                 data_outside, offsets_backwards)
+READING_RULES = (
+    too_short,
+    name_unterminated,
+    name_empty,
+    name_unshowable,
+    list_past_end,
+    data_outside,
+    offsets_backwards,
+)
 
 
 def no_palm_database(data):
@@ -521,11 +615,15 @@ def no_palm_database(data):
     elif not NOT_IN_TEXT.search(data):
         seems = "it seems to be text"
     else:
-        seems = next((f"it seems to be {other}" for start, other in OTHER_KINDS
-                      if data.startswith(start)), None)
+        seems = next(
+            (f"it seems to be {other}" for start, other in OTHER_KINDS if data.startswith(start)),
+            None,
+        )
     if seems:
-        return (f"is no Palm database: {seems}, which Palm Desktop would queue only for the "
-                f"handheld to reject at the next HotSync operation")
+        return (
+            f"is no Palm database: {seems}, which Palm Desktop would queue only for the "
+            f"handheld to reject at the next HotSync operation"
+        )
 
 
 def database_error(data, database):
@@ -542,27 +640,36 @@ def extension_disagrees(path, database):
     resource = bool(database.header.attributes & RESOURCE_DATABASE)
     extensions = EXTENSIONS[resource]
     if not path.lower().endswith(extensions):
-        return (f"is a {'resource' if resource else 'record'} database, whose file name ends "
-                f"in {' or '.join(extensions)}")
+        return (
+            f"is a {'resource' if resource else 'record'} database, whose file name ends "
+            f"in {' or '.join(extensions)}"
+        )
 
 
 def no_backup(database):
     if not database.header.attributes & BACKUP:
-        return ("has no backup flag: Palm Desktop keeps no copy of the database, and the user "
-                "loses it with the handheld's data")
+        return (
+            "has no backup flag: Palm Desktop keeps no copy of the database, and the user "
+            "loses it with the handheld's data"
+        )
 
 
 def same_name(database, earlier):
     """The database shares its name, ignoring case, with an earlier file's."""
-    name, earlier_name = (shown_bytes(database_name(header))
-                          for header in (database.header, earlier.database.header))
+    name, earlier_name = (
+        shown_bytes(database_name(header)) for header in (database.header, earlier.database.header)
+    )
     where = f"line {earlier.entry.line}'s {shown(earlier.path)}"
     if name == earlier_name:
-        return (f"holds the database {name}, as {where} does: the handheld knows a "
-                f"database by its name, so installing the second replaces the first")
-    return (f"holds the database {name}, whose name differs only in case from that of "
-            f"{where}, {earlier_name}: Palm Desktop backs each database up to a file "
-            f"named after it, and Windows tells no case apart, so one copy replaces the other")
+        return (
+            f"holds the database {name}, as {where} does: the handheld knows a "
+            f"database by its name, so installing the second replaces the first"
+        )
+    return (
+        f"holds the database {name}, whose name differs only in case from that of "
+        f"{where}, {earlier_name}: Palm Desktop backs each database up to a file "
+        f"named after it, and Windows tells no case apart, so one copy replaces the other"
+    )
 
 
 def check_handheld_files(payload, named, code_page, findings):
@@ -582,8 +689,9 @@ def check_handheld_files(payload, named, code_page, findings):
         for problem in filter(None, (extension_disagrees(path, database), no_backup(database))):
             findings.warning(f"{where} {problem}")
         handheld_file = HandheldFile(entry, path, database)
-        earlier = by_name.setdefault(case_key(database_name(database.header).decode("ascii")),
-                                     handheld_file)
+        earlier = by_name.setdefault(
+            case_key(database_name(database.header).decode("ascii")), handheld_file
+        )
         if earlier is not handheld_file:
             findings.error(f"{where} {same_name(database, earlier)}")
         handheld_files.append(handheld_file)
@@ -595,27 +703,44 @@ def print_summary(handheld_files):
     for entry, path, database in handheld_files:
         header = database.header
         entries = "resource" if header.attributes & RESOURCE_DATABASE else "record"
-        print(f"line {entry.line}: {shown(path)}: {shown_bytes(database_name(header))}, "
-              f"{kind(header)}, type {shown_bytes(header.type)}, "
-              f"creator {shown_bytes(header.creator)}, "
-              f"{header.count} {entries}{'' if header.count == 1 else 's'}, "
-              f"{database.size:,} bytes")
+        print(
+            f"line {entry.line}: {shown(path)}: {shown_bytes(database_name(header))}, "
+            f"{kind(header)}, type {shown_bytes(header.type)}, "
+            f"creator {shown_bytes(header.creator)}, "
+            f"{header.count} {entries}{'' if header.count == 1 else 's'}, "
+            f"{database.size:,} bytes"
+        )
     total = sum(handheld_file.database.size for handheld_file in handheld_files)
-    print(f"the handheld needs about {total:,} bytes for the {len(handheld_files)} "
-          f"database{'s' if len(handheld_files) > 1 else ''}")
+    print(
+        f"the handheld needs about {total:,} bytes for the {len(handheld_files)} "
+        f"database{'s' if len(handheld_files) > 1 else ''}"
+    )
 
 
 def run(command, what):
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                            errors="backslashreplace")
+    result = subprocess.run(
+        command,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+        text=True,
+        errors="backslashreplace",
+    )
     if result.returncode != 0:
         raise Failure(f"{what} failed:\n{result.stdout.rstrip()}")
 
 
 def sign(options, source, target):
     """Authenticode with SHA-256; osslsigncode reads the password from its file."""
-    command = ["osslsigncode", "sign", "-pkcs12", options.sign, "-readpass",
-               options.password_file, "-h", "sha256"]
+    command = [
+        "osslsigncode",
+        "sign",
+        "-pkcs12",
+        options.sign,
+        "-readpass",
+        options.password_file,
+        "-h",
+        "sha256",
+    ]
     if options.timestamp:
         command += ["-ts", options.timestamp]
     run(command + ["-in", source, "-out", target], f"signing {os.path.basename(target)}")
@@ -641,16 +766,22 @@ def write_zip(path, members):
 
 def write_setup(work, path, members, version):
     """Compiles the NSIS setup, with the program's version information."""
-    strings = {**version.strings, "InternalName": os.path.splitext(SETUP_NAME)[0],
-               "OriginalFilename": SETUP_NAME}
+    strings = {
+        **version.strings,
+        "InternalName": os.path.splitext(SETUP_NAME)[0],
+        "OriginalFilename": SETUP_NAME,
+    }
     language = version.string_tables[-1][0]
     with open(os.path.join(work, "version.nsh"), "w", encoding="utf-8") as nsis:
-        nsis.write(f'Name "{nsis_text(strings["ProductName"])}"\n'
-                   f"VIProductVersion {version.product_version}\n"
-                   f"VIFileVersion {version.file_version}\n")
+        nsis.write(
+            f'Name "{nsis_text(strings["ProductName"])}"\n'
+            f"VIProductVersion {version.product_version}\n"
+            f"VIFileVersion {version.file_version}\n"
+        )
         for key, value in sorted(strings.items()):
-            nsis.write(f'VIAddVersionKey /LANG={language} "{nsis_text(key)}" '
-                       f'"{nsis_text(value)}"\n')
+            nsis.write(
+                f'VIAddVersionKey /LANG={language} "{nsis_text(key)}" "{nsis_text(value)}"\n'
+            )
     # Sources under plain names, so that no name of a payload file has to
     # pass through makensis as a path of this machine.
     sources = os.path.join(work, "setup")
@@ -666,16 +797,27 @@ def write_setup(work, path, members, version):
             copy = os.path.join(sources, str(number))
             shutil.copyfile(source, copy)
             files.write(f'File "/oname={nsis_text(file_name)}" "{nsis_text(copy)}"\n')
-    run(["makensis", "-V1", "-INPUTCHARSET", "UTF8", f"-DOUTFILE={path}",
-         f"-DPROGRAM={PROGRAM_NAME}", f"-DVERSION_INFORMATION={os.path.join(work, 'version.nsh')}",
-         f"-DFILES={os.path.join(work, 'files.nsh')}", os.path.join(PACKAGING, "setup.nsi")],
-        "makensis")
+    run(
+        [
+            "makensis",
+            "-V1",
+            "-INPUTCHARSET",
+            "UTF8",
+            f"-DOUTFILE={path}",
+            f"-DPROGRAM={PROGRAM_NAME}",
+            f"-DVERSION_INFORMATION={os.path.join(work, 'version.nsh')}",
+            f"-DFILES={os.path.join(work, 'files.nsh')}",
+            os.path.join(PACKAGING, "setup.nsi"),
+        ],
+        "makensis",
+    )
 
 
 def write_read_me(path, product, limit):
     with open(os.path.join(PACKAGING, "read_me.txt"), encoding="ascii") as template:
         text = string.Template(template.read()).substitute(
-            product=product, top_folder=TOP_FOLDER, program=PROGRAM_NAME, longest_folder=limit)
+            product=product, top_folder=TOP_FOLDER, program=PROGRAM_NAME, longest_folder=limit
+        )
     with open(path, "wb") as read_me:
         read_me.write(text.replace("\n", "\r\n").encode("ascii"))
 
@@ -695,8 +837,9 @@ def pack(options, payload, handheld_files, limit):
         version = pe_resources.version_information(pe_resources.read(program))
         read_me = os.path.join(work, READ_ME_NAME)
         write_read_me(read_me, version.strings["ProductName"], limit)
-        write_zip(os.path.join(work, ZIP_NAME),
-                  members[:2] + [(READ_ME_NAME, read_me)] + members[2:])
+        write_zip(
+            os.path.join(work, ZIP_NAME), members[:2] + [(READ_ME_NAME, read_me)] + members[2:]
+        )
         setup = os.path.join(work, "setup.exe")
         write_setup(work, setup, members, version)
         if options.sign:
@@ -716,8 +859,14 @@ def parse_options():
     parser.add_argument("list_tool")
     parser.add_argument("program")
     parser.add_argument("output")
-    parser.add_argument("--code-page", type=int, default=1252, choices=ANSI_CODE_PAGES,
-                        metavar="N", help="the ANSI code page the list is read in (1252)")
+    parser.add_argument(
+        "--code-page",
+        type=int,
+        default=1252,
+        choices=ANSI_CODE_PAGES,
+        metavar="N",
+        help="the ANSI code page the list is read in (1252)",
+    )
     parser.add_argument("--sign", metavar="CERT.pfx", help="sign with this PKCS#12 file")
     parser.add_argument("--password-file", metavar="FILE", help="the PKCS#12 file's password")
     parser.add_argument("--timestamp", metavar="URL", help="an RFC 3161 time-stamping server")
@@ -752,8 +901,10 @@ def main():
         named, limit = check_payload(payload, entries, end_of_list, options.code_page, findings)
         handheld_files = check_handheld_files(payload, named, options.code_page, findings)
     if findings.errors:
-        sys.exit(f"{findings.errors} error{'s' if findings.errors > 1 else ''}: "
-                 f"no package was written")
+        sys.exit(
+            f"{findings.errors} error{'s' if findings.errors > 1 else ''}: "
+            f"no package was written"
+        )
     print_summary(handheld_files)
     try:
         pack(options, payload, handheld_files, limit)

@@ -16,14 +16,14 @@ RT_MANIFEST = 24
 # each string table, the strings of all of them, and the (language, code
 # page) pairs that its translation names, where Explorer looks the strings up.
 VersionInformation = namedtuple(
-    "VersionInformation", "file_version product_version string_tables strings translations")
+    "VersionInformation", "file_version product_version string_tables strings translations"
+)
 
 
 def read(path):
     """The file with its headers and resources read, and nothing else."""
     executable = pefile.PE(path, fast_load=True)
-    executable.parse_data_directories(
-        [pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+    executable.parse_data_directories([pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
     return executable
 
 
@@ -36,9 +36,11 @@ def resources(executable, resource_type):
         for name_entry in type_entry.directory.entries:
             name = str(name_entry.name) if name_entry.name is not None else name_entry.id
             found[name] = {
-                language.id: executable.get_data(language.data.struct.OffsetToData,
-                                                 language.data.struct.Size)
-                for language in name_entry.directory.entries}
+                language.id: executable.get_data(
+                    language.data.struct.OffsetToData, language.data.struct.Size
+                )
+                for language in name_entry.directory.entries
+            }
     return found
 
 
@@ -56,9 +58,13 @@ def version_information(executable):
         for var in getattr(file_info, "Var", []):
             words = [int(word, 16) for word in var.entry.get(b"Translation", "").split()]
             translations += zip(words[::2], words[1::2])
-    return VersionInformation(dotted_version(fixed.FileVersionMS, fixed.FileVersionLS),
-                              dotted_version(fixed.ProductVersionMS, fixed.ProductVersionLS),
-                              string_tables, strings, translations)
+    return VersionInformation(
+        dotted_version(fixed.FileVersionMS, fixed.FileVersionLS),
+        dotted_version(fixed.ProductVersionMS, fixed.ProductVersionLS),
+        string_tables,
+        strings,
+        translations,
+    )
 
 
 def dotted_version(most, least):

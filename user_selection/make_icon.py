@@ -12,10 +12,22 @@ import sys
 
 # The standard 16-colour palette, as (red, green, blue), in its standard order.
 PALETTE = [
-    (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
-    (0x00, 0x00, 0x80), (0x80, 0x00, 0x80), (0x00, 0x80, 0x80), (0xC0, 0xC0, 0xC0),
-    (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
-    (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
+    (0x00, 0x00, 0x00),
+    (0x80, 0x00, 0x00),
+    (0x00, 0x80, 0x00),
+    (0x80, 0x80, 0x00),
+    (0x00, 0x00, 0x80),
+    (0x80, 0x00, 0x80),
+    (0x00, 0x80, 0x80),
+    (0xC0, 0xC0, 0xC0),
+    (0x80, 0x80, 0x80),
+    (0xFF, 0x00, 0x00),
+    (0x00, 0xFF, 0x00),
+    (0xFF, 0xFF, 0x00),
+    (0x00, 0x00, 0xFF),
+    (0xFF, 0x00, 0xFF),
+    (0x00, 0xFF, 0xFF),
+    (0xFF, 0xFF, 0xFF),
 ]
 
 # The drawing's letters and the palette entries they stand for.
@@ -57,8 +69,10 @@ def read_image(path, size, number, header, rows):
     for number, row in rows:
         unknown = [letter for letter in row if letter not in LETTERS]
         if unknown:
-            raise DrawingError(f"{path}:{number}: unknown character {unknown[0]!r},"
-                               f" expected one of {' '.join(LETTERS)}")
+            raise DrawingError(
+                f"{path}:{number}: unknown character {unknown[0]!r},"
+                f" expected one of {' '.join(LETTERS)}"
+            )
         if len(row) != size:
             raise DrawingError(f"{path}:{number}: the row has {len(row)} pixels, expected {size}")
         pixels.append([LETTERS[letter] for letter in row])
@@ -76,11 +90,13 @@ def icon_image(pixels):
     # Bitmap rows run bottom-up, two pixels to a byte with the left one high.
     colours = b"".join(
         padded(bytes(row[x] << 4 | row[x + 1] for x in range(0, size, 2)))
-        for row in reversed(pixels))
+        for row in reversed(pixels)
+    )
     # An empty mask: every pixel is opaque.
     mask = padded(bytes(size // 8)) * size
-    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 4, 0,
-                         len(colours) + len(mask), 0, 0, 0, 0)
+    header = struct.pack(
+        "<IiiHHIIiiII", 40, size, 2 * size, 1, 4, 0, len(colours) + len(mask), 0, 0, 0, 0
+    )
     palette = b"".join(bytes((blue, green, red, 0)) for red, green, blue in PALETTE)
     return header + palette + colours + mask
 
@@ -91,8 +107,9 @@ def icon_file(images):
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)
     for pixels, image in zip(images, stored):
-        directory += struct.pack("<BBBBHHII", len(pixels), len(pixels), 16, 0, 1, 4,
-                                 len(image), offset)
+        directory += struct.pack(
+            "<BBBBHHII", len(pixels), len(pixels), 16, 0, 1, 4, len(image), offset
+        )
         offset += len(image)
     return directory + b"".join(stored)
 

@@ -33,14 +33,23 @@ pieces = strategies.binary(max_size=40)
 codes = strategies.binary(min_size=4, max_size=4)
 record_databases = strategies.builds(
     lambda name, records, app_info, attributes: palm_database(
-        name, records, attributes=attributes, app_info=app_info),
-    names, strategies.lists(pieces, max_size=6), pieces,
-    strategies.integers(0, 0xFFFF).map(lambda attributes: attributes & ~RESOURCE_ATTRIBUTE))
+        name, records, attributes=attributes, app_info=app_info
+    ),
+    names,
+    strategies.lists(pieces, max_size=6),
+    pieces,
+    strategies.integers(0, 0xFFFF).map(lambda attributes: attributes & ~RESOURCE_ATTRIBUTE),
+)
 resource_databases = strategies.builds(
     lambda name, resources, database_type: palm_database(
-        name, resources=resources, database_type=database_type),
-    names, strategies.lists(strategies.tuples(codes, strategies.integers(0, 0xFFFF), pieces),
-                            min_size=1, max_size=6), codes)
+        name, resources=resources, database_type=database_type
+    ),
+    names,
+    strategies.lists(
+        strategies.tuples(codes, strategies.integers(0, 0xFFFF), pieces), min_size=1, max_size=6
+    ),
+    codes,
+)
 databases = strategies.one_of(record_databases, resource_databases)
 
 
@@ -53,7 +62,7 @@ def changed(draw):
         for _ in range(draw(strategies.integers(1, 4))):
             data[draw(strategies.integers(0, len(data) - 1))] = draw(strategies.integers(0, 255))
     elif how == "cut":
-        del data[draw(strategies.integers(0, len(data) - 1)):]
+        del data[draw(strategies.integers(0, len(data) - 1)) :]
     else:
         data += draw(strategies.binary(min_size=1, max_size=40))
     return bytes(data)
@@ -73,7 +82,8 @@ class Reading(unittest.TestCase):
         said = io.StringIO()
         with contextlib.redirect_stderr(said), contextlib.redirect_stdout(said):
             handheld_files = package.check_handheld_files(
-                self.folder.name, [(ENTRY, FILE_NAME)], 1252, findings)
+                self.folder.name, [(ENTRY, FILE_NAME)], 1252, findings
+            )
             if not findings.errors:
                 package.print_summary(handheld_files)
         return findings.errors, said.getvalue().splitlines()

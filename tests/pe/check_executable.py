@@ -19,10 +19,20 @@ import xml.etree.ElementTree as ElementTree
 import pefile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.append(os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))), "packaging"))
-from pe_resources import (RT_DIALOG, RT_GROUP_ICON, RT_ICON, RT_MANIFEST,  # noqa: E402
-                          RT_VERSION, resources, version_information)
+sys.path.append(
+    os.path.join(
+        os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "packaging"
+    )
+)
+from pe_resources import (
+    RT_DIALOG,
+    RT_GROUP_ICON,
+    RT_ICON,
+    RT_MANIFEST,  # noqa: E402
+    RT_VERSION,
+    resources,
+    version_information,
+)
 
 IMAGE_FILE_MACHINE_I386 = 0x014C
 PE32_MAGIC = 0x010B
@@ -45,8 +55,12 @@ SHA256 = bytes.fromhex("608648016503040201")
 
 # Imports through which a program asks Windows for random numbers: each loads
 # a provider DLL by name (rsaenh.dll, cryptbase.dll, bcrypt's providers).
-RANDOM_NUMBER_SOURCES = ("CryptAcquireContext", "CryptGenRandom", "SystemFunction036",
-                         "BCryptGenRandom")
+RANDOM_NUMBER_SOURCES = (
+    "CryptAcquireContext",
+    "CryptGenRandom",
+    "SystemFunction036",
+    "BCryptGenRandom",
+)
 
 # The cross binutils' disassembler, for the checks on the program's code.
 OBJDUMP = "i686-w64-mingw32-objdump"
@@ -89,18 +103,39 @@ DIALOG_STYLE = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | 
 
 # class, id, text, x, y, width, height, style; in template order.
 CONTROLS = [
-    (BUTTON, IDOK, "OK", 38, 57, 50, 14,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON),
-    (BUTTON, IDCANCEL, "Cancel", 104, 57, 50, 14,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON),
-    (COMBOBOX, USER_NAME_LIST, "", 56, 35, 129, 44,
-     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT),
-    (STATIC, IDC_STATIC, "Select a user and click OK", 30, 10, 92, 11,
-     WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT),
-    (STATIC, IDC_STATIC, "&Username:", 10, 36, 35, 8,
-     WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT),
-    (STATIC, IDC_STATIC, IDI_HANDHELD, 7, 7, 20, 20,
-     WS_CHILD | WS_VISIBLE | SS_ICON),
+    (BUTTON, IDOK, "OK", 38, 57, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON),
+    (
+        BUTTON,
+        IDCANCEL,
+        "Cancel",
+        104,
+        57,
+        50,
+        14,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+    ),
+    (
+        COMBOBOX,
+        USER_NAME_LIST,
+        "",
+        56,
+        35,
+        129,
+        44,
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_SORT,
+    ),
+    (
+        STATIC,
+        IDC_STATIC,
+        "Select a user and click OK",
+        30,
+        10,
+        92,
+        11,
+        WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT,
+    ),
+    (STATIC, IDC_STATIC, "&Username:", 10, 36, 35, 8, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT),
+    (STATIC, IDC_STATIC, IDI_HANDHELD, 7, 7, 20, 20, WS_CHILD | WS_VISIBLE | SS_ICON),
 ]
 
 # Icon resource id, width and height in pixels, size in bytes.
@@ -110,11 +145,25 @@ ICON_IMAGES = [(1, 32, 744), (2, 16, 296)]
 STANDARD_PALETTE = bytes(
     component
     for red, green, blue in [
-        (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
-        (0x00, 0x00, 0x80), (0x80, 0x00, 0x80), (0x00, 0x80, 0x80), (0xC0, 0xC0, 0xC0),
-        (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
-        (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF)]
-    for component in (blue, green, red, 0))
+        (0x00, 0x00, 0x00),
+        (0x80, 0x00, 0x00),
+        (0x00, 0x80, 0x00),
+        (0x80, 0x80, 0x00),
+        (0x00, 0x00, 0x80),
+        (0x80, 0x00, 0x80),
+        (0x00, 0x80, 0x80),
+        (0xC0, 0xC0, 0xC0),
+        (0x80, 0x80, 0x80),
+        (0xFF, 0x00, 0x00),
+        (0x00, 0xFF, 0x00),
+        (0xFF, 0xFF, 0x00),
+        (0x00, 0x00, 0xFF),
+        (0xFF, 0x00, 0xFF),
+        (0x00, 0xFF, 0xFF),
+        (0xFF, 0xFF, 0xFF),
+    ]
+    for component in (blue, green, red, 0)
+)
 
 # Black, light grey, dark grey and white in that palette.
 GREYS = {0, 7, 8, 15}
@@ -153,8 +202,10 @@ def only_resource(resource_type, name):
     """Returns the bytes of the one language of a resource that must have exactly one."""
     languages = resources(program, resource_type)[name]
     if list(languages) != [ENGLISH_AUSTRALIA]:
-        raise AssertionError(f"resource {resource_type}/{name} has the languages "
-                             f"{[hex(language) for language in languages]}")
+        raise AssertionError(
+            f"resource {resource_type}/{name} has the languages "
+            f"{[hex(language) for language in languages]}"
+        )
     return languages[ENGLISH_AUSTRALIA]
 
 
@@ -197,9 +248,11 @@ def decode_dialog(data):
     reader = Reader(data)
     style, extended_style, count, x, y, width, height = reader.unpack("IIHhhhh")
     dialog = {
-        "style": style, "extended style": extended_style,
+        "style": style,
+        "extended style": extended_style,
         "position and size": (x, y, width, height),
-        "menu": reader.text_or_ordinal(), "class": reader.text_or_ordinal(),
+        "menu": reader.text_or_ordinal(),
+        "class": reader.text_or_ordinal(),
         "caption": reader.text(),
     }
     if style & DS_SETFONT:
@@ -211,11 +264,15 @@ def decode_dialog(data):
         window_class = reader.text_or_ordinal()
         text = reader.text_or_ordinal()
         creation_data = reader.unpack(f"{reader.word()}s")[0]
-        controls.append({
-            "control": (window_class, control_id, text, x, y, width, height, style),
-            "extended style": extended_style, "creation data": creation_data})
+        controls.append(
+            {
+                "control": (window_class, control_id, text, x, y, width, height, style),
+                "extended style": extended_style,
+                "creation data": creation_data,
+            }
+        )
     dialog["controls"] = controls
-    dialog["bytes left"] = data[reader.offset:]
+    dialog["bytes left"] = data[reader.offset :]
     return dialog
 
 
@@ -232,7 +289,8 @@ class Header(unittest.TestCase):
         header = program.OPTIONAL_HEADER
         self.assertLessEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), (5, 1))
         self.assertLessEqual(
-            (header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion), (5, 1))
+            (header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion), (5, 1)
+        )
 
     def test_holds_no_link_time(self):
         self.assertEqual(program.FILE_HEADER.TimeDateStamp, 0)
@@ -245,20 +303,30 @@ class Header(unittest.TestCase):
 
 class Imports(unittest.TestCase):
     def test_only_windows_system_dlls(self):
-        imported = {entry.dll.decode("ascii").lower()
-                    for entry in getattr(program, "DIRECTORY_ENTRY_IMPORT", [])}
-        delay_loaded = {entry.dll.decode("ascii").lower()
-                        for entry in getattr(program, "DIRECTORY_ENTRY_DELAY_IMPORT", [])}
+        imported = {
+            entry.dll.decode("ascii").lower()
+            for entry in getattr(program, "DIRECTORY_ENTRY_IMPORT", [])
+        }
+        delay_loaded = {
+            entry.dll.decode("ascii").lower()
+            for entry in getattr(program, "DIRECTORY_ENTRY_DELAY_IMPORT", [])
+        }
         self.assertLessEqual(imported, ALLOWED_DLLS)
         self.assertEqual(delay_loaded, set())
 
 
 def disassembly():
     """The program's code as objdump reads it: (address, instruction) pairs."""
-    listing = subprocess.run([OBJDUMP, "-d", "--no-show-raw-insn", program_path],
-                             check=True, capture_output=True, text=True).stdout
-    return [(int(address, 16), instruction.strip())
-            for address, instruction in re.findall(r"^ *([0-9a-f]+):\t(.*)$", listing, re.M)]
+    listing = subprocess.run(
+        [OBJDUMP, "-d", "--no-show-raw-insn", program_path],
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout
+    return [
+        (int(address, 16), instruction.strip())
+        for address, instruction in re.findall(r"^ *([0-9a-f]+):\t(.*)$", listing, re.M)
+    ]
 
 
 def der(data):
@@ -284,21 +352,40 @@ class Hardening(unittest.TestCase):
 
     def test_rules(self):
         for rule, asks, problems in [
-                ("BA2009", "relocatable anywhere, for ASLR", self.relocations_kept),
-                ("BA2011", "stack protection, its guard seeded at the entry point",
-                 self.stack_protected),
-                ("BA2016", "NX compatible, for DEP",
-                 lambda: self.missing_flag(IMAGE_DLLCHARACTERISTICS_NX_COMPAT)),
-                ("BA2018", "SafeSEH, or no structured exception handler at all",
-                 self.no_exception_handlers),
-                ("BA2019", "no section both shared and writable",
-                 lambda: self.sections_with(IMAGE_SCN_MEM_SHARED | IMAGE_SCN_MEM_WRITE)),
-                ("BA2021", "no section both writable and executable",
-                 lambda: self.sections_with(IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE)),
-                ("BA2022", "signed with SHA-256, where signed", self.signed_with_sha256),
-                ("", "Terminal Server aware, so that Remote Desktop applies no shims",
-                 lambda: self.missing_flag(IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE)),
-                ("", "no random-number source imported", self.random_number_imports)]:
+            ("BA2009", "relocatable anywhere, for ASLR", self.relocations_kept),
+            (
+                "BA2011",
+                "stack protection, its guard seeded at the entry point",
+                self.stack_protected,
+            ),
+            (
+                "BA2016",
+                "NX compatible, for DEP",
+                lambda: self.missing_flag(IMAGE_DLLCHARACTERISTICS_NX_COMPAT),
+            ),
+            (
+                "BA2018",
+                "SafeSEH, or no structured exception handler at all",
+                self.no_exception_handlers,
+            ),
+            (
+                "BA2019",
+                "no section both shared and writable",
+                lambda: self.sections_with(IMAGE_SCN_MEM_SHARED | IMAGE_SCN_MEM_WRITE),
+            ),
+            (
+                "BA2021",
+                "no section both writable and executable",
+                lambda: self.sections_with(IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE),
+            ),
+            ("BA2022", "signed with SHA-256, where signed", self.signed_with_sha256),
+            (
+                "",
+                "Terminal Server aware, so that Remote Desktop applies no shims",
+                lambda: self.missing_flag(IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE),
+            ),
+            ("", "no random-number source imported", self.random_number_imports),
+        ]:
             with self.subTest(rule=rule or asks):
                 self.assertEqual(problems(), [], asks)
 
@@ -308,15 +395,21 @@ class Hardening(unittest.TestCase):
         return [f"DllCharacteristics lacks {flag:#06x}"]
 
     def sections_with(self, characteristics):
-        return [section.Name.rstrip(b"\0").decode() for section in program.sections
-                if section.Characteristics & characteristics == characteristics]
+        return [
+            section.Name.rstrip(b"\0").decode()
+            for section in program.sections
+            if section.Characteristics & characteristics == characteristics
+        ]
 
     def relocations_kept(self):
         relocations = program.OPTIONAL_HEADER.DATA_DIRECTORY[IMAGE_DIRECTORY_ENTRY_BASERELOC]
-        stripped = (program.FILE_HEADER.Characteristics & IMAGE_FILE_RELOCS_STRIPPED
-                    or relocations.Size == 0)
-        return (self.missing_flag(IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE)
-                + (["its relocations are stripped"] if stripped else []))
+        stripped = (
+            program.FILE_HEADER.Characteristics & IMAGE_FILE_RELOCS_STRIPPED
+            or relocations.Size == 0
+        )
+        return self.missing_flag(IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE) + (
+            ["its relocations are stripped"] if stripped else []
+        )
 
     def stack_protected(self):
         # The entry point stores the seed at one address, and functions copy
@@ -326,17 +419,23 @@ class Hardening(unittest.TestCase):
         if entry not in addresses:
             return [f"no code at the entry point {entry:#x}"]
         stores = []
-        for _, instruction in self.code[addresses.index(entry):]:
+        for _, instruction in self.code[addresses.index(entry) :]:
             stores += re.findall(r"^mov\s+%e\w\w,(0x[0-9a-f]+)$", instruction)
             if re.match(r"(ret|jmp)\b", instruction):
                 break
         if len(stores) != 1:
             return [f"the entry point stores to {len(stores)} fixed addresses, not to one guard"]
         guard = stores[0]
-        copies = [instruction for _, instruction in self.code
-                  if re.fullmatch(rf"mov\s+{guard},%e\w\w", instruction)]
-        checks = [instruction for _, instruction in self.code
-                  if re.fullmatch(rf"(sub|cmp|xor)\s+{guard},%e\w\w", instruction)]
+        copies = [
+            instruction
+            for _, instruction in self.code
+            if re.fullmatch(rf"mov\s+{guard},%e\w\w", instruction)
+        ]
+        checks = [
+            instruction
+            for _, instruction in self.code
+            if re.fullmatch(rf"(sub|cmp|xor)\s+{guard},%e\w\w", instruction)
+        ]
         return [] if copies and checks else [f"no function copies and checks the guard at {guard}"]
 
     def no_exception_handlers(self):
@@ -345,16 +444,17 @@ class Hardening(unittest.TestCase):
         # that fs:0 heads; the only use of fs allowed is mingw's start-up
         # reading the thread's own address at fs:0x18.
         return self.missing_flag(IMAGE_DLLCHARACTERISTICS_NO_SEH) + [
-            f"{address:#x}: {instruction}" for address, instruction in self.code
-            if "%fs:" in instruction
-            and not re.fullmatch(r"mov\s+%fs:0x18,%e\w\w", instruction)]
+            f"{address:#x}: {instruction}"
+            for address, instruction in self.code
+            if "%fs:" in instruction and not re.fullmatch(r"mov\s+%fs:0x18,%e\w\w", instruction)
+        ]
 
     def signed_with_sha256(self):
         table = program.OPTIONAL_HEADER.DATA_DIRECTORY[IMAGE_DIRECTORY_ENTRY_SECURITY]
         if table.Size == 0:
             self.skipTest("the file is not signed")
         # The table's address is an offset in the file, not in the image.
-        certificate = program.__data__[table.VirtualAddress:table.VirtualAddress + table.Size]
+        certificate = program.__data__[table.VirtualAddress : table.VirtualAddress + table.Size]
         length, _, certificate_type = struct.unpack_from("<IHH", certificate)
         if certificate_type != WIN_CERT_TYPE_PKCS_SIGNED_DATA:
             return [f"a certificate of type {certificate_type}, not PKCS#7 signed data"]
@@ -367,14 +467,20 @@ class Hardening(unittest.TestCase):
         algorithms = {"the file's digest": der(file_algorithm)[0]}
         for number, signer in enumerate(der(signed_data[-1]), 1):
             algorithms[f"signer {number}'s digest"] = der(der(signer)[2])[0]
-        problems = [f"{name} is not SHA-256" for name, algorithm in algorithms.items()
-                    if algorithm != SHA256]
+        problems = [
+            f"{name} is not SHA-256"
+            for name, algorithm in algorithms.items()
+            if algorithm != SHA256
+        ]
         return problems + ([] if len(file_digest) == 32 else ["the file's digest is not 32 bytes"])
 
     def random_number_imports(self):
-        return [entry.name.decode() for dll in getattr(program, "DIRECTORY_ENTRY_IMPORT", [])
-                for entry in dll.imports
-                if entry.name and entry.name.decode().startswith(RANDOM_NUMBER_SOURCES)]
+        return [
+            entry.name.decode()
+            for dll in getattr(program, "DIRECTORY_ENTRY_IMPORT", [])
+            for entry in dll.imports
+            if entry.name and entry.name.decode().startswith(RANDOM_NUMBER_SOURCES)
+        ]
 
 
 class ResourceTree(unittest.TestCase):
@@ -387,8 +493,7 @@ class ResourceTree(unittest.TestCase):
     def test_dialog_101_is_a_standard_template(self):
         self.assertIn(IDD_USER_SELECTION, resources(program, RT_DIALOG))
         # An extended template (DLGTEMPLATEEX) opens with version 1, signature 0xFFFF.
-        self.assertNotEqual(only_resource(RT_DIALOG, IDD_USER_SELECTION)[:4],
-                            b"\x01\x00\xff\xff")
+        self.assertNotEqual(only_resource(RT_DIALOG, IDD_USER_SELECTION)[:4], b"\x01\x00\xff\xff")
 
     def test_icon_group_103_is_the_only_icon_group(self):
         # The shell shows the first icon group as the program's icon.
@@ -442,8 +547,9 @@ class Icon(unittest.TestCase):
         for icon_id, size, byte_count in ICON_IMAGES:
             with self.subTest(icon=icon_id):
                 # width, height, colours, reserved, planes, bits per pixel, bytes, id
-                self.assertEqual(reader.unpack("BBBBHHIH"),
-                                 (size, size, 16, 0, 1, 4, byte_count, icon_id))
+                self.assertEqual(
+                    reader.unpack("BBBBHHIH"), (size, size, 16, 0, 1, 4, byte_count, icon_id)
+                )
         self.assertEqual(reader.offset, len(reader.data))
 
     def test_images_are_opaque_4_bit_greys(self):
@@ -455,7 +561,7 @@ class Icon(unittest.TestCase):
                 # header size, width, height of colours and mask together, planes,
                 # bits per pixel, compression (none)
                 self.assertEqual(reader.unpack("IiiHHI"), (40, size, 2 * size, 1, 4, 0))
-                palette = image[40:40 + len(STANDARD_PALETTE)]
+                palette = image[40 : 40 + len(STANDARD_PALETTE)]
                 self.assertEqual(palette, STANDARD_PALETTE)
                 colour_row = (size // 2 + 3) // 4 * 4
                 mask_row = (size // 8 + 3) // 4 * 4
@@ -465,7 +571,7 @@ class Icon(unittest.TestCase):
                 indices = set()
                 for row in range(size):
                     start = colours_start + row * colour_row
-                    for byte in image[start:start + size // 2]:
+                    for byte in image[start : start + size // 2]:
                         indices |= {byte >> 4, byte & 0x0F}
                 self.assertLessEqual(indices, GREYS)
                 self.assertEqual(image[mask_start:], bytes(mask_row * size))
@@ -485,33 +591,55 @@ class Manifest(unittest.TestCase):
         # elevates it, and HKEY_CURRENT_USER becomes an administrator's.
         levels = self.assembly.findall(
             f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/"
-            f"{ASM_V3}requestedExecutionLevel")
+            f"{ASM_V3}requestedExecutionLevel"
+        )
         self.assertEqual([level.get("level") for level in levels], ["asInvoker"])
         self.assertIn(levels[0].get("uiAccess"), (None, "false"))
 
     def test_asks_for_common_controls_6(self):
         identities = self.assembly.findall(
-            f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity")
-        self.assertEqual([identity.attrib for identity in identities], [{
-            "type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
-            "processorArchitecture": "x86", "publicKeyToken": "6595b64144ccf1df",
-            "language": "*"}])
+            f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity"
+        )
+        self.assertEqual(
+            [identity.attrib for identity in identities],
+            [
+                {
+                    "type": "win32",
+                    "name": "Microsoft.Windows.Common-Controls",
+                    "version": "6.0.0.0",
+                    "processorArchitecture": "x86",
+                    "publicKeyToken": "6595b64144ccf1df",
+                    "language": "*",
+                }
+            ],
+        )
 
     def test_is_dpi_aware(self):
         # Per-monitor v2 where Windows scales dialogs itself, system awareness
         # on older systems; never the per-monitor awareness of Windows 8.1,
         # which would leave the dialog unscaled on another screen.
         settings = f"{ASM_V3}application/{ASM_V3}windowsSettings/"
-        self.assertEqual([element.text for element in self.assembly.findall(
-            settings + WINDOWS_SETTINGS_2005 + "dpiAware")], ["true"])
+        self.assertEqual(
+            [
+                element.text
+                for element in self.assembly.findall(settings + WINDOWS_SETTINGS_2005 + "dpiAware")
+            ],
+            ["true"],
+        )
         awareness = self.assembly.findall(settings + WINDOWS_SETTINGS_2016 + "dpiAwareness")
-        self.assertEqual([[value.strip().lower() for value in element.text.split(",")]
-                          for element in awareness], [["permonitorv2", "system"]])
+        self.assertEqual(
+            [[value.strip().lower() for value in element.text.split(",")] for element in awareness],
+            [["permonitorv2", "system"]],
+        )
 
     def test_supports_windows_vista_to_11(self):
-        ids = [supported.get("Id").lower() for supported in self.assembly.findall(
-            f"{COMPATIBILITY_V1}compatibility/{COMPATIBILITY_V1}application/"
-            f"{COMPATIBILITY_V1}supportedOS")]
+        ids = [
+            supported.get("Id").lower()
+            for supported in self.assembly.findall(
+                f"{COMPATIBILITY_V1}compatibility/{COMPATIBILITY_V1}application/"
+                f"{COMPATIBILITY_V1}supportedOS"
+            )
+        ]
         self.assertEqual(sorted(ids), sorted(SUPPORTED_OS_IDS))
 
 
@@ -525,8 +653,10 @@ class VersionInformation(unittest.TestCase):
         self.assertTrue(self.version.strings.get("FileDescription"))
 
     def test_version_texts_match_the_numbers(self):
-        for text, numbers in (("FileVersion", self.version.file_version),
-                              ("ProductVersion", self.version.product_version)):
+        for text, numbers in (
+            ("FileVersion", self.version.file_version),
+            ("ProductVersion", self.version.product_version),
+        ):
             with self.subTest(text):
                 self.assertNotEqual(numbers, "0.0.0.0")
                 self.assertEqual(self.version.strings.get(text), numbers)

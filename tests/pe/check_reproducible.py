@@ -19,8 +19,9 @@ PROGRAM = PROGRAM_TARGET + ".exe"
 
 def build(cmake, source_dir, configure_options, build_dir):
     for command in (
-            [cmake, "-S", source_dir, "-B", build_dir, *configure_options],
-            [cmake, "--build", build_dir, "--target", PROGRAM_TARGET]):
+        [cmake, "-S", source_dir, "-B", build_dir, *configure_options],
+        [cmake, "--build", build_dir, "--target", PROGRAM_TARGET],
+    ):
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(build_dir, PROGRAM), "rb") as program:
         return program.read()
@@ -28,16 +29,18 @@ def build(cmake, source_dir, configure_options, build_dir):
 
 def paths_in(program, paths):
     """Returns those of the paths that the file holds, in 8-bit or UTF-16 text."""
-    return [path for path in paths
-            if path.encode() in program or path.encode("utf-16-le") in program]
+    return [
+        path for path in paths if path.encode() in program or path.encode("utf-16-le") in program
+    ]
 
 
 def main():
     if len(sys.argv) < 3:
         sys.exit("usage: check_reproducible.py CMAKE SOURCE_DIR [CONFIGURE_OPTION...]")
     cmake, source_dir, *configure_options = sys.argv[1:]
-    with tempfile.TemporaryDirectory(prefix="tellwick-a-") as first_dir, \
-            tempfile.TemporaryDirectory(prefix="tellwick-reproducible-b-") as second_dir:
+    with tempfile.TemporaryDirectory(
+        prefix="tellwick-a-"
+    ) as first_dir, tempfile.TemporaryDirectory(prefix="tellwick-reproducible-b-") as second_dir:
         first = build(cmake, source_dir, configure_options, first_dir)
         second = build(cmake, source_dir, configure_options, second_dir)
         failures = []
@@ -46,7 +49,8 @@ def main():
             failures.append(
                 f"the two builds differ: {len(first)} and {len(second)} bytes, "
                 f"{len(differing)} differing bytes of the common length"
-                + (f", the first at offset {differing[0]:#x}" if differing else ""))
+                + (f", the first at offset {differing[0]:#x}" if differing else "")
+            )
         for program in (first, second):
             for path in paths_in(program, [source_dir, first_dir, second_dir]):
                 failures.append(f"a build holds the path {path}")

@@ -34,8 +34,19 @@ wine = None
 def setUpModule():
     global wine
     wine = Wine()
-    wine.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude",
-              "/d", RELAY_INCLUDE, "/f"])
+    wine.run(
+        [
+            "wine",
+            "reg",
+            "add",
+            "HKCU\\Software\\Wine\\Debug",
+            "/v",
+            "RelayInclude",
+            "/d",
+            RELAY_INCLUDE,
+            "/f",
+        ]
+    )
 
 
 def placed(name, *build_path):
@@ -49,18 +60,31 @@ def placed(name, *build_path):
 def traced(command, program):
     """Runs the command with Wine's traces. Returns what it printed and the
     trace of the process of `program`, a file name, from its own code on."""
-    result = subprocess.run(command, env=dict(wine.environment, WINEDEBUG="+pid,+loaddll,+relay"),
-                            capture_output=True, text=True, errors="replace", timeout=RUN_LIMIT)
-    loaded = re.search(r'^(\w+):\w+:trace:loaddll:\w+ Loaded L".*\\\\' + re.escape(program)
-                       + r'" at (\w+): native$', result.stderr, re.M)
+    result = subprocess.run(
+        command,
+        env=dict(wine.environment, WINEDEBUG="+pid,+loaddll,+relay"),
+        capture_output=True,
+        text=True,
+        errors="replace",
+        timeout=RUN_LIMIT,
+    )
+    loaded = re.search(
+        r'^(\w+):\w+:trace:loaddll:\w+ Loaded L".*\\\\'
+        + re.escape(program)
+        + r'" at (\w+): native$',
+        result.stderr,
+        re.M,
+    )
     if loaded is None:
         raise AssertionError(f"{program} never started:\n{result.stdout}{result.stderr}")
     process, base = loaded.groups()
     trace = result.stderr.splitlines()
     own = [line for line in trace if line.startswith(process + ":")]
-    start = next(number for number, line in enumerate(own)
-                 if re.search(rf"Call TLS callback \(proc=\w+,module={base},|Starting thread proc",
-                              line))
+    start = next(
+        number
+        for number, line in enumerate(own)
+        if re.search(rf"Call TLS callback \(proc=\w+,module={base},|Starting thread proc", line)
+    )
     return result.stdout.splitlines(), own[start:]
 
 
@@ -74,14 +98,14 @@ class StackGuard(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.program = placed("stack_overrun.exe", "tests", "wine", "hardening",
-                             "stack_overrun.exe")
+        cls.program = placed("stack_overrun.exe", "tests", "wine", "hardening", "stack_overrun.exe")
 
     def run_program(self, count):
         """What it printed, its exit code and its trace."""
-        printed, trace = traced(["wine", "cmd", "/c",
-                                 f"{self.program} {count} & echo exit %errorlevel%"],
-                                "stack_overrun.exe")
+        printed, trace = traced(
+            ["wine", "cmd", "/c", f"{self.program} {count} & echo exit %errorlevel%"],
+            "stack_overrun.exe",
+        )
         exit_code = int(printed[-1].removeprefix("exit ")) & 0xFFFFFFFF
         return printed[:-1], exit_code, trace
 
@@ -92,8 +116,9 @@ class StackGuard(unittest.TestCase):
             with self.subTest(bytes=count):
                 printed, exit_code, trace = self.run_program(count)
                 self.assertEqual(printed[1:], [] if overruns else ["returned"])
-                self.assertEqual(hex(exit_code),
-                                 hex(STATUS_STACK_BUFFER_OVERRUN if overruns else 0))
+                self.assertEqual(
+                    hex(exit_code), hex(STATUS_STACK_BUFFER_OVERRUN if overruns else 0)
+                )
                 self.assertEqual(loads(trace), [])
                 if overruns:
                     # Ended at once: no DLL's exit code ran.
@@ -115,9 +140,14 @@ class DllLoads(unittest.TestCase):
         driver = os.path.join(build, "tests", "wine", "driver", "driver.exe")
         printed, trace = traced(["wine", driver, installer], "TellwickPalmInstall.exe")
         self.assertEqual(printed[-1:], ["exit 0"])
-        decision = next((number for number, line in enumerate(trace)
-                         if re.search(r"Call kernel32\.SetDefaultDllDirectories\(", line, re.I)),
-                        None)
+        decision = next(
+            (
+                number
+                for number, line in enumerate(trace)
+                if re.search(r"Call kernel32\.SetDefaultDllDirectories\(", line, re.I)
+            ),
+            None,
+        )
         self.assertIsNotNone(decision, "the run never called SetDefaultDllDirectories")
         self.assertEqual(loads(trace[:decision]), [])
 
