@@ -5,6 +5,7 @@
 
 #include "installer/exact_ansi_directory.h"
 #include "installer/installer.h"
+#include "installer/program_directory.h"
 #include "platform/bind_entry.h"
 #include "user_selection/user_selection.h"
 
@@ -54,21 +55,16 @@ bool ReadPalmDesktopDirectory(HKEY root, const char *subKey, PalmDesktopDirector
     return true;
 }
 
-bool IsSeparator(wchar_t c)
-{
-    return c == L'\\' || c == L'/';
-}
-
 // A drive with its root ("C:\") or a network share ("\\server\share"): a path
 // that names the same place whatever the working directory is. A relative
 // one would be looked for in this program's folder or the working directory,
 // which may be a download folder holding anything.
 bool IsFullPath(const wchar_t *path)
 {
-    if (IsSeparator(path[0]))
-        return IsSeparator(path[1]);
+    if (IsPathSeparator(path[0]))
+        return IsPathSeparator(path[1]);
     wchar_t drive = static_cast<wchar_t>(path[0] | 0x20);
-    return drive >= L'a' && drive <= L'z' && path[1] == L':' && IsSeparator(path[2]);
+    return drive >= L'a' && drive <= L'z' && path[1] == L':' && IsPathSeparator(path[2]);
 }
 
 template <typename Entry>
