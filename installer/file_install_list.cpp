@@ -53,7 +53,7 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
     // is cut down to its directory in place.
     DWORD programPathLength = GetModuleFileNameW(NULL, programDirectory, MAX_PATH);
     if (programPathLength != 0 && programPathLength < MAX_PATH) {
-        programDirectory[ProgramDirectoryLength(programDirectory)] = L'\0';
+        programDirectory[DirectoryLength(programDirectory)] = L'\0';
         directoryLength =
             ExactAnsiDirectory(programDirectory, path, PathSize, sizeof InstallListName);
         if (directoryLength != 0) {

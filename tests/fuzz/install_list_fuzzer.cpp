@@ -98,7 +98,7 @@ void CheckProgramDirectory(const std::string &bytes)
     for (size_t i = 0; i + 1 < bytes.size() && bytes[i] != '\0' && bytes[i + 1] != '\0'; i += 2)
         path += static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) |
                                      static_cast<uint8_t>(bytes[i + 1]) << 8);
-    size_t length = ProgramDirectoryLength(path.c_str());
+    size_t length = DirectoryLength(path.c_str());
     Check(length <= path.size());
     Check(length == 0 || path[length - 1] == L'\\' || path[length - 1] == L'/');
     Check(path.find_first_of(L"\\/", length) == std::wstring::npos);

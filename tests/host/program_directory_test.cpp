@@ -33,7 +33,7 @@ INSTANTIATE_TABLE(Paths, ProgramDirectoryTest);
 
 TEST_P(ProgramDirectoryTest, EndsAtTheLastSeparator)
 {
-    size_t length = ProgramDirectoryLength(GetParam().programPath.c_str());
+    size_t length = DirectoryLength(GetParam().programPath.c_str());
     EXPECT_EQ(GetParam().programPath.substr(0, length), GetParam().directory);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "escaped.h"
+#include "installer/program_directory.h"
 #include "processes.h"
 #include "styles.h"
 
@@ -127,18 +129,8 @@ void Print(const std::wstring &line)
 std::wstring Quoted(const std::wstring &text)
 {
     std::wstring quoted = L"\"";
-    for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') {
-            quoted += L'\\';
-            quoted += c;
-        } else if (c < 0x20 || c == 0x7F) {
-            wchar_t escape[8];
-            std::swprintf(escape, sizeof escape / sizeof escape[0], L"\\x%02X", c);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
+    auto put = [&quoted](wchar_t c) { quoted += c; };
+    PutEscaped(text.data(), text.size(), put, "\"\\");
     return quoted + L"\"";
 }
 
@@ -187,7 +179,7 @@ void Shots::Save(const Picture &picture, const std::wstring &name) const
     if (folder_.empty())
         return;
     std::wstring path = folder_;
-    if (path.back() != L'\\' && path.back() != L'/')
+    if (!IsPathSeparator(path.back()))
         path += L'\\';
     if (!SaveBmp(picture, path + name))
         Print(L"cannot save " + Quoted(path + name));

@@ -35,6 +35,7 @@
 
 #include "description.h"
 #include "input.h"
+#include "installer/program_directory.h"
 #include "log_line.h"
 #include "processes.h"
 
@@ -89,8 +90,7 @@ bool Run::Start()
     std::wstring directory = options_.directory;
     if (directory.empty()) {
         directory = options_.installer;
-        size_t separator = directory.find_last_of(L"\\/");
-        directory.erase(separator == std::wstring::npos ? 0 : separator + 1);
+        directory.erase(DirectoryLength(directory.c_str()));
     }
     // The installer inherits the driver's environment.
     if (!options_.temp.empty() && (!SetEnvironmentVariableW(L"TEMP", options_.temp.c_str()) ||

@@ -24,12 +24,13 @@
 //
 // Every event is appended to instaide.log beside it, one a line in the form
 // that ../log_line.h gives it.
-#include <windows.h>
+#include "tests/instaide_exports.h"
 
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
 
+#include "installer/program_directory.h"
 #include "log_line.h"
 
 #ifdef INSTAIDE_WITH_SIBLING
@@ -44,7 +45,6 @@ namespace {
 const size_t MaxNameLength = 1024;
 const int MaxUsers = 100;
 const int MaxInstallResults = 100;
-const int MayBeInstalled = -512;
 const int Failed = -1;
 
 struct User {
@@ -70,24 +70,13 @@ bool JoinPath(wchar_t (&out)[MAX_PATH], std::initializer_list<const wchar_t *> p
     size_t length = 0;
     for (const wchar_t *part : parts) {
         size_t partLength = std::wcslen(part);
-        if (partLength >= sizeof out - length)
+        if (partLength >= MAX_PATH - length)
             return false;
         std::wmemcpy(out + length, part, partLength);
         length += partLength;
     }
     out[length] = 0;
     return true;
-}
-
-// The length of `path` up to and including its last separator.
-size_t DirectoryLength(const wchar_t *path)
-{
-    size_t length = 0;
-    for (size_t i = 0; path[i] != 0; ++i) {
-        if (path[i] == L'\\' || path[i] == L'/')
-            length = i + 1;
-    }
-    return length;
 }
 
 // ANSI text as Windows reads it; false when it does not fit.
@@ -207,35 +196,11 @@ void AddUser(const char *name, size_t length)
     std::memcpy(user.name, name, user.length);
 }
 
-// Adds the user whose name is written with \xHH and \\ escapes; any other
-// backslash stands for itself.
+// Adds the user whose name is written as the log writes names.
 void AddEscapedUser(const char *text, size_t length)
 {
     char name[MaxNameLength];
-    size_t nameLength = 0;
-    auto hexDigit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < length && nameLength < sizeof name; ++i) {
-        if (text[i] == '\\' && i + 1 < length && text[i + 1] == '\\') {
-            name[nameLength++] = '\\';
-            i += 1;
-        } else if (text[i] == '\\' && i + 3 < length && text[i + 1] == 'x' &&
-                   hexDigit(text[i + 2]) >= 0 && hexDigit(text[i + 3]) >= 0) {
-            name[nameLength++] =
-                static_cast<char>(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3]));
-            i += 3;
-        } else {
-            name[nameLength++] = text[i];
-        }
-    }
-    AddUser(name, nameLength);
+    AddUser(name, Unescaped(text, length, name, sizeof name));
 }
 
 // Parses the whole of `text` as a decimal int.
@@ -365,7 +330,7 @@ int QueueFile(const char *userName, const char *filePath)
         !JoinPath(queuedPath, {installDirectory, L"\\", file + DirectoryLength(file)}))
         return Failed;
     if (GetFileAttributesW(queuedPath) != INVALID_FILE_ATTRIBUTES)
-        return MayBeInstalled;
+        return PltInstallFileMayBeInstalled;
     CreateDirectoryW(userDirectory, NULL);
     CreateDirectoryW(installDirectory, NULL);
     return CopyFileW(file, queuedPath, TRUE) ? 0 : Failed;
@@ -386,7 +351,7 @@ void LogWhatTheFileHolds(const char *filePath)
 
 } // namespace
 
-extern "C" int WINAPI PltGetUserCount()
+int WINAPI PltGetUserCount()
 {
 #ifdef INSTAIDE_LOADS_HELPER
     // As Palm Desktop's own libraries may, it loads a DLL of Palm Desktop's
@@ -406,7 +371,7 @@ extern "C" int WINAPI PltGetUserCount()
     return result;
 }
 
-extern "C" int WINAPI PltGetUser(int index, char *name, int *size)
+int WINAPI PltGetUser(int index, char *name, int *size)
 {
     int sizeOnEntry = *size;
     int result = index == GetUserFailsAt || index < 0 || index >= UserCount ? Failed : 0;
@@ -432,7 +397,7 @@ extern "C" int WINAPI PltGetUser(int index, char *name, int *size)
     return result;
 }
 
-extern "C" int WINAPI PltInstallFile(const char *userName, const char *filePath)
+int WINAPI PltInstallFile(const char *userName, const char *filePath)
 {
     int result;
     if (DemoMode)
