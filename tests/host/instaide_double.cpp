@@ -1,6 +1,7 @@
 #include "tests/host/instaide_double.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "instaide/instaide.h"
 #include "tests/win32_stand_in/win32_stand_in_control.h"
@@ -42,6 +43,12 @@ int WINAPI DoublePltGetUser(int index, char *name, int *size)
     std::memcpy(name, user.c_str(), user.size() + 1);
     return 0;
 }
+
+// The double's entries have the call forms the program binds them by, as
+// they must: StandInExport would hand on any other without a word.
+static_assert(std::is_same<decltype(&DoublePltInstallFile), PltInstallFileEntry>::value, "");
+static_assert(std::is_same<decltype(&DoublePltGetUserCount), PltGetUserCountEntry>::value, "");
+static_assert(std::is_same<decltype(&DoublePltGetUser), PltGetUserEntry>::value, "");
 
 } // namespace
 

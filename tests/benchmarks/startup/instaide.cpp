@@ -15,8 +15,11 @@ int WINAPI PltGetUserCount()
     return 2;
 }
 
-int WINAPI PltGetUser(int index, char *name, int *)
+int WINAPI PltGetUser(int index, char *name, int *size)
 {
-    std::strcpy(name, index == 0 ? "Alex Quillmere" : "Morgan Tellwick");
+    const char *user = index == 0 ? "Alex Quillmere" : "Morgan Tellwick";
+    if (std::strlen(user) >= static_cast<size_t>(*size))
+        return -1;
+    std::strcpy(name, user);
     return 0;
 }
