@@ -5,6 +5,7 @@
 
 #include "installer/exact_ansi_directory.h"
 #include "installer/installer.h"
+#include "installer/palm_desktop_keys.h"
 #include "installer/program_directory.h"
 #include "platform/bind_entry.h"
 #include "user_selection/user_selection.h"
@@ -15,8 +16,6 @@ char SelectedUserName[SelectedUserNameSize];
 
 namespace {
 
-const char PalmDesktopCoreKey[] = "Software\\U.S. Robotics\\Pilot Desktop\\Core";
-const char PalmAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Palm.exe";
 const char InstAideFileName[] = "\\instaide.dll";
 
 // Palm Desktop's directory as the registry holds it, with room for a zero

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "installer/installer.h"
+#include "installer/palm_desktop_keys.h"
 #include "tests/host/instaide_double.h"
 #include "tests/win32_stand_in/win32_stand_in_control.h"
 
-const char PalmDesktopCoreKey[] = "Software\\U.S. Robotics\\Pilot Desktop\\Core";
-const char PalmAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Palm.exe";
 const wchar_t PalmDirectory[] = L"C:\\Palm";
 const char InstAideInPalmDirectory[] = "C:\\Palm\\instaide.dll";
 
