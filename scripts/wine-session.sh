@@ -10,6 +10,13 @@
 # earlier session finished making it, and keeps one wineserver running until
 # the calling script exits. `xvfb` is the virtual display's process id, empty
 # when a real display is used.
+#
+#   lay_out_palm_desktop LIBRARY
+#
+# For the demo and the start-up measurement: Palm Desktop in C:\Palm, where
+# the registry's first location names it, with LIBRARY as its instaide.dll,
+# and C:\TellwickPalm for the installer. It sets `palm` and
+# `program` to the two folders' paths on this machine.
 
 start_wine_session() {
     # Wine takes only an absolute prefix.
@@ -22,6 +29,14 @@ start_wine_session() {
     make_wine_prefix
     # One server for the whole session, so that no program pays for starting it.
     wineserver -p
+}
+
+lay_out_palm_desktop() {
+    palm=$WINEPREFIX/drive_c/Palm
+    program=$WINEPREFIX/drive_c/TellwickPalm
+    mkdir -p "$palm" "$program"
+    cp "$1" "$palm/instaide.dll"
+    wine reg add 'HKCU\Software\U.S. Robotics\Pilot Desktop\Core' /v Path /d 'C:\Palm' /f >/dev/null
 }
 
 end_wine_session() {
