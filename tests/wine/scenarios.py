@@ -422,8 +422,8 @@ SCENARIOS = [
         transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
         log=ONE_USER_INSTALLS_A,
     ),
-    # The value's type is not looked at and nothing in it is expanded: the
-    # directory's name really is "%SystemDrive%".
+    # A REG_EXPAND_SZ value is read as the text it holds, and nothing in it
+    # is expanded: the directory's name really is "%SystemDrive%".
     Scenario(
         "path-not-expanded",
         palm_dir="%SystemDrive%",
