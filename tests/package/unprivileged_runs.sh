@@ -15,7 +15,8 @@ set -euo pipefail
 repository=$1
 runs=$2
 
-work=$(mktemp -d)
+# In /tmp, which any user reaches, whatever TMPDIR says.
+work=$(mktemp -d /tmp/unprivileged-runs.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 user=()
 if ((EUID == 0)); then
@@ -66,6 +67,7 @@ done
 exec /usr/bin/dpkg-query "\${arguments[@]}"
 EOF
 printf '#!/usr/bin/env bash\necho C\necho C.utf8\necho POSIX\n' >"$work/absent/locale"
+chmod 755 "$work/absent/dpkg-query" "$work/absent/locale"
 as_user "scripts/package --check with only checking's packages" \
     env PATH="$work/absent:$PATH" "$source/scripts/package" --check "$source/demo/payload"
 echo "scripts/package --check passed with only checking's packages"
@@ -77,7 +79,7 @@ cat >"$work/locales/locale" <<'EOF'
 echo ja_JP.utf8
 for number in $(seq 1000); do echo "xx_XX.utf8@$number"; done
 EOF
-chmod 755 "$work/absent/dpkg-query" "$work/absent/locale" "$work/locales/locale"
+chmod 755 "$work/locales/locale"
 for ((run = 1; run <= runs; run++)); do
     as_user "run $run of scripts/install-packages tests" \
         env PATH="$work/locales:$PATH" "$source/scripts/install-packages" tests
