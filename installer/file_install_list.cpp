@@ -3,19 +3,13 @@
 #include <cstring>
 
 #include "installer/exact_ansi_directory.h"
+#include "installer/file_install_list.h"
 #include "installer/install_list_cutter.h"
 #include "installer/installer.h"
 #include "installer/program_directory.h"
 
 namespace {
 
-const char InstallListName[] = "TellwickPalm Files.txt";
-const char MayBeInstalledReport[] =
-    "The file %s could not be installed.  It may already be installed.";
-const char InstallErrorReport[] =
-    "The file %s could not be installed.  There was an error while trying to install it.";
-
-const size_t PathSize = 256;
 // Large enough for the longer report around the longest name an entry holds,
 // so that the user always sees which file failed.
 const size_t MessageSize = sizeof InstallErrorReport - 2 + InstallListEntryMax;
@@ -44,7 +38,7 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
     // The program's directory as Windows names it, and as the ANSI text at
     // the front of every full path.
     wchar_t programDirectory[MAX_PATH];
-    char path[PathSize];
+    char path[InstallPathSize];
     size_t directoryLength = 0;
     HANDLE list = INVALID_HANDLE_VALUE;
 
@@ -55,7 +49,7 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
     if (programPathLength != 0 && programPathLength < MAX_PATH) {
         programDirectory[DirectoryLength(programDirectory)] = L'\0';
         directoryLength =
-            ExactAnsiDirectory(programDirectory, path, PathSize, sizeof InstallListName);
+            ExactAnsiDirectory(programDirectory, path, InstallPathSize, sizeof InstallListName);
         if (directoryLength != 0) {
             std::memcpy(path + directoryLength, InstallListName, sizeof InstallListName);
             list = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
@@ -73,7 +67,7 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
     // entry's name takes the place of what follows it; a name for which that
     // leaves no room goes after the directory's short name, in a path of its
     // own.
-    char shortPath[PathSize];
+    char shortPath[InstallPathSize];
     char block[ListBlockSize];
     ReadInstallList(
         [&](const char *&bytes) -> size_t {
@@ -89,9 +83,10 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
             const char *name = cutter.entry;
             char *fullPath = path;
             size_t nameAt = directoryLength;
-            if (directoryLength + nameLength >= PathSize) {
+            if (directoryLength + nameLength >= InstallPathSize) {
                 fullPath = shortPath;
-                nameAt = ExactAnsiDirectory(programDirectory, shortPath, PathSize, nameLength + 1);
+                nameAt = ExactAnsiDirectory(programDirectory, shortPath, InstallPathSize,
+                                            nameLength + 1);
             }
             const char *report = InstallErrorReport;
             // A full path that would have to be cut could name another file, so

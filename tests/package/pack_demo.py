@@ -5,7 +5,7 @@ setups into FOLDER and FOLDER/signed for the end-to-end suite under Wine, so
 that its runs in the two prefixes need not take turns with every other
 writer of build/package/.
 
-Usage: pack_demo.py FOLDER
+Usage: PYTHONPATH=packaging pack_demo.py FOLDER
 """
 import os
 import shutil
@@ -13,25 +13,24 @@ import subprocess
 import sys
 import tempfile
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from tellwick_packager import packing
+from throwaway_signer import make_signer
+
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.append(os.path.join(REPOSITORY, "packaging"))
-import package  # noqa: E402
-from throwaway_signer import make_signer  # noqa: E402
 
 
 def pack(options, folder):
-    packing = subprocess.run(
+    packed = subprocess.run(
         [os.path.join(REPOSITORY, "scripts", "package"), *options, "demo/payload"],
         cwd=REPOSITORY,
         stdout=subprocess.PIPE,
         stderr=subprocess.STDOUT,
         text=True,
     )
-    if packing.returncode != 0:
-        sys.exit("scripts/package demo/payload failed:\n" + packing.stdout)
+    if packed.returncode != 0:
+        sys.exit("scripts/package demo/payload failed:\n" + packed.stdout)
     os.makedirs(folder, exist_ok=True)
-    for name in (package.ZIP_NAME, package.SETUP_NAME):
+    for name in (packing.ZIP_NAME, packing.SETUP_NAME):
         shutil.copy(os.path.join(REPOSITORY, "build", "package", name), folder)
 
 

@@ -6,42 +6,38 @@ never in a traceback; and every database as written passes.
 
 Usage: test_database_reading.py [unittest options]
 """
-import contextlib
-import io
 import os
-import sys
 import tempfile
 import unittest
 
 from hypothesis import given, settings, strategies
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path += [os.path.join(REPOSITORY, "packaging"), os.path.join(REPOSITORY, "demo")]
-import package  # noqa: E402
-from make_demo_files import RESOURCE_ATTRIBUTE, palm_database  # noqa: E402
+from tellwick_packager.findings import Findings, text
+from tellwick_packager.handheld_files import check_handheld_files, summary, summary_lines
+from tellwick_packager.install_list import Entry
+from tellwick_packager.palm_database import RESOURCE_DATABASE, write
 
 # No example database in the source tree, and no deadline on a busy machine.
 settings.register_profile("package", database=None, deadline=None, max_examples=300)
 settings.load_profile("package")
 
 FILE_NAME = "a.pdb"
-ENTRY = package.Entry(line=1, cut=False, zero_at=None, name=FILE_NAME.encode())
+ENTRY = Entry(line=1, cut=False, zero_at=None, name=FILE_NAME.encode())
 
 names = strategies.lists(strategies.integers(0x20, 0x7E), min_size=1, max_size=31).map(bytes)
 pieces = strategies.binary(max_size=40)
 codes = strategies.binary(min_size=4, max_size=4)
 record_databases = strategies.builds(
-    lambda name, records, app_info, attributes: palm_database(
+    lambda name, records, app_info, attributes: write(
         name, records, attributes=attributes, app_info=app_info
     ),
     names,
     strategies.lists(pieces, max_size=6),
     pieces,
-    strategies.integers(0, 0xFFFF).map(lambda attributes: attributes & ~RESOURCE_ATTRIBUTE),
+    strategies.integers(0, 0xFFFF).map(lambda attributes: attributes & ~RESOURCE_DATABASE),
 )
 resource_databases = strategies.builds(
-    lambda name, resources, database_type: palm_database(
+    lambda name, resources, database_type: write(
         name, resources=resources, database_type=database_type
     ),
     names,
@@ -78,15 +74,14 @@ class Reading(unittest.TestCase):
         its errors and warnings, and its summary when it has no error."""
         with open(os.path.join(self.folder.name, FILE_NAME), "wb") as file:
             file.write(data)
-        findings = package.Findings()
-        said = io.StringIO()
-        with contextlib.redirect_stderr(said), contextlib.redirect_stdout(said):
-            handheld_files = package.check_handheld_files(
-                self.folder.name, [(ENTRY, FILE_NAME)], 1252, findings
-            )
-            if not findings.errors:
-                package.print_summary(handheld_files)
-        return findings.errors, said.getvalue().splitlines()
+        findings = Findings()
+        handheld_files = check_handheld_files(
+            self.folder.name, [(ENTRY, FILE_NAME)], 1252, findings
+        )
+        lines = [text(finding) for finding in findings]
+        if not findings.errors:
+            lines += summary_lines([summary(handheld_file) for handheld_file in handheld_files])
+        return findings.errors, lines
 
     def assert_finding_or_pass(self, data):
         errors, lines = self.read(data)

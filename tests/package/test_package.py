@@ -1,47 +1,46 @@
 #!/usr/bin/python3
 """Runs scripts/package as a vendor would, on payloads made at test time, and
-checks what it says and what it leaves in build/package/.
+checks what it says and what it leaves in build/package/: a good payload, a
+refused one, the demo payload, reproducible packages, signing, and --check,
+--json, --help and usage errors. The rules themselves are test_checks.py's.
 
-Usage: test_package.py REPOSITORY [unittest options, such as a test class]
+Usage: test_package.py REPOSITORY LIST_TOOL [unittest options, such as a test class]
 
-Every run rewrites build/package/, so these tests must not run side by side.
+LIST_TOOL is the program's list cutter built for this machine, which tells
+the list's name. Every run rewrites build/package/, so these tests must not
+run side by side.
 """
-import io
+import json
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 import zipfile
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path += [
-    os.path.join(
-        os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), folder
-    )
-    for folder in ("demo", "packaging")
-]
-import pe_resources  # noqa: E402
-from make_demo_files import palm_database  # noqa: E402
-from throwaway_signer import make_signer  # noqa: E402
+from payloads import make_payload
+from tellwick_packager import pe_resources
+from tellwick_packager.install_list import ListTool
+from tellwick_packager.palm_database import write
+from throwaway_signer import make_signer
 
 REPOSITORY = None
-LIST = "TellwickPalm Files.txt"
+LIST = None  # the list's name, set by main
 ZIP = "TellwickPalmInstall.zip"
 SETUP = "TellwickPalmSetup.exe"
 TOP = "TellwickPalmInstall/"  # the ZIP's one folder
-DATA = palm_database(b"Tellwick Test", [b"a record"])  # 96 bytes: its record lies at 88
-REFUSAL = '"The file ... could not be installed.  It may already be installed."'
-# Every run whose names are at most 22 bytes long prints this warning.
+DATA = write(b"Tellwick Test", [b"a record"])
+# Every run on the demo payload prints this warning.
 LIST_PATH_LIMIT = (
     "warning: the program's folder may be at most 233 bytes long, its trailing "
     "backslash included, unless Windows keeps short (8.3) names there: in a "
-    'longer one the program cannot open "TellwickPalm Files.txt"'
+    'longer one the program cannot open "{list}"'
 )
-LONG_NAME = "a" * 236 + ".pdb"
-MIDDLE_NAME = "b" * 196 + ".pdb"
-JAPANESE_NAME = "ソフト.pdb"  # in code page 932 "ソ" ends with the byte 0x5C
+# A payload with errors of the list and of a handheld file, and a warning.
+REFUSED = (
+    b"guide.pdb\r\nmissing.pdb\r\n",
+    {"guide.pdb": b"Install the guide first.\r\n", "extra.pdb": DATA},
+)
 
 
 def repository(*names):
@@ -69,40 +68,30 @@ def package(*arguments):
     return result.returncode, result.stdout.splitlines()
 
 
+def package_apart(*arguments):
+    """Runs scripts/package; its exit status, standard output and the lines of standard error."""
+    result = subprocess.run(
+        [repository("scripts", "package"), *arguments],
+        cwd=REPOSITORY,
+        capture_output=True,
+        text=True,
+    )
+    return result.returncode, result.stdout, result.stderr.splitlines()
+
+
 def reports(lines):
     """The errors and warnings printed, less the warning that nearly every run prints."""
+    limit_warning = LIST_PATH_LIMIT.format(list=LIST)
     return [
         line
         for line in lines
-        if line.startswith(("error: ", "warning: ")) and line != LIST_PATH_LIMIT
+        if line.startswith(("error: ", "warning: ")) and line != limit_warning
     ]
 
 
 def summary(lines):
     """The lines that tell each handheld file, and their total."""
     return [line for line in lines if line.startswith(("line ", "the handheld needs"))]
-
-
-class Link(str):
-    """A payload entry that is a symbolic link to this target."""
-
-
-def make_payload(folder, list_bytes, files):
-    """Lays out a payload in folder/payload: the list (unless None) and
-    {path: bytes or Link}, "/" between folders; "../" reaches beside it."""
-    payload = os.path.join(folder, "payload")
-    os.makedirs(payload)
-    if list_bytes is not None:
-        files = {LIST: list_bytes, **files}
-    for name, content in files.items():
-        path = os.path.normpath(os.path.join(payload, name))
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        if isinstance(content, Link):
-            os.symlink(content, path)
-        else:
-            with open(path, "wb") as file:
-                file.write(content)
-    return payload
 
 
 def leave_stale_packages():
@@ -112,628 +101,37 @@ def leave_stale_packages():
             stale.write(b"from an earlier run")
 
 
-# Each payload's list bytes (None: no list), files, options, exit status and
-# every error and warning it gets, in order; {payload} stands for its path.
-PAYLOADS = [
-    (
-        "no list",
-        None,
-        {"a.pdb": DATA},
-        [],
-        1,
-        ['error: {payload} holds no "TellwickPalm Files.txt"'],
-    ),
-    (
-        "empty list",
-        b"",
-        {},
-        [],
-        1,
-        ["error: TellwickPalm Files.txt names no file: the program would install nothing"],
-    ),
-    (
-        "a name of no file",
-        b"a.pdb\r\nmissing.pdb\r\n",
-        {"a.pdb": DATA},
-        [],
-        1,
-        ['error: line 2: "missing.pdb" names no file in the payload'],
-    ),
-    (
-        "a folder",
-        b"sub\r\n",
-        {"sub/a.pdb": DATA},
-        [],
-        1,
-        [
-            'error: line 1: "sub" names a folder, not a file',
-            'warning: "sub/a.pdb" in the payload is named nowhere in the list and is left out '
-            "of the packages",
-        ],
-    ),
-    (
-        "an empty line",
-        b"a.pdb\r\n\r\n",
-        {"a.pdb": DATA},
-        [],
-        1,
-        ['error: line 2: "" names the program\'s own folder, not a file'],
-    ),
-    (
-        "out with ..",
-        b"..\\outside.pdb\r\n",
-        {"../outside.pdb": DATA},
-        [],
-        1,
-        ['error: line 1: "..\\outside.pdb" leads out of the payload with ".."'],
-    ),
-    (
-        "a drive",
-        b"C:\\a.pdb\r\n",
-        {"a.pdb": DATA},
-        [],
-        1,
-        [
-            'error: line 1: "C:\\a.pdb" names a drive, outside the payload: the program reads every '
-            "name from its own folder",
-            'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
-            "packages",
-        ],
-    ),
-    (
-        "out through a symbolic link",
-        b"link.pdb\r\n",
-        {"link.pdb": Link("../outside.pdb"), "../outside.pdb": DATA},
-        [],
-        1,
-        ['error: line 1: "link.pdb" leads out of the payload through a symbolic link'],
-    ),
-    (
-        "a line the program cuts",
-        b"y" * 300 + b"\r\n",
-        {},
-        [],
-        1,
-        [
-            "error: line 1: the line is longer than 258 bytes: the program cuts it after 259 bytes "
-            'and asks for each piece as a file of its own; the first begins "' + "y" * 40 + '"'
-        ],
-    ),
-    (
-        "the same file twice",
-        b"a.pdb\r\nA.PDB\r\n",
-        {"a.pdb": DATA},
-        [],
-        1,
-        [
-            f'error: line 2: "A.PDB" names the same file as line 1: the second request would fail '
-            f"with {REFUSAL}"
-        ],
-    ),
-    (
-        "one file name in two folders",
-        b"one\\d.pdb\r\ntwo/d.pdb\r\n",
-        {"one/d.pdb": DATA, "two/d.pdb": DATA},
-        [],
-        1,
-        [
-            f'error: line 2: "two/d.pdb" has the same file name as line 1: Palm Desktop queues '
-            f"files by name in one folder, so the second request would fail with {REFUSAL}"
-        ],
-    ),
-    (
-        "two payload files that only case tells apart",
-        b"A.Pdb\r\n",
-        {"a.pdb": DATA, "A.pdb": DATA},
-        [],
-        1,
-        [
-            'error: line 1: "A.Pdb" matches "A.pdb" and "a.pdb" in the payload, which Windows '
-            "cannot tell apart",
-            'warning: "A.pdb" in the payload is named nowhere in the list and is left out of the '
-            "packages",
-            'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
-            "packages",
-        ],
-    ),
-    (
-        "a list saved as UTF-8",
-        "café.pdb\r\n".encode("utf-8"),
-        {"café.pdb": DATA},
-        [],
-        1,
-        [
-            'error: line 1: "cafÃ©.pdb" names no file in the payload; the list seems to be saved as '
-            'UTF-8, where these bytes read "café.pdb", but the program reads it in code page 1252: '
-            "save the list in code page 1252",
-            'warning: "café.pdb" in the payload is named nowhere in the list and is left out of '
-            "the packages",
-        ],
-    ),
-    (
-        "a UTF-8 byte order mark",
-        b"\xef\xbb\xbfa.pdb\r\n",
-        {"a.pdb": DATA},
-        [],
-        1,
-        [
-            'error: line 1: "ï»¿a.pdb" names no file in the payload; the list begins with a UTF-8 '
-            "byte order mark, which the program reads as the start of this name: save the list in code "
-            "page 1252 without one",
-            'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
-            "packages",
-        ],
-    ),
-    (
-        "a byte of no character in code page 1252",
-        b"a\x81.pdb\r\n",
-        {},
-        [],
-        1,
-        [
-            'error: line 1: "a\\x81.pdb" holds the byte 0x81, which is no character in code page '
-            "1252"
-        ],
-    ),
-    (
-        "a byte of no character in code page 932",
-        b"\x85\x40.pdb\r\n",
-        {},
-        ["--code-page", "932"],
-        1,
-        [
-            'error: line 1: "\\x85@.pdb" holds the byte 0x85, which is no character in code page '
-            "932"
-        ],
-    ),
-    (
-        "code page 932 read in 1252, where 0x5C splits folders",
-        JAPANESE_NAME.encode("cp932") + b"\r\n",
-        {JAPANESE_NAME: DATA},
-        [],
-        1,
-        [
-            'error: line 1: "ƒ\\ƒtƒg.pdb" names no file in the payload',
-            f'warning: "{JAPANESE_NAME}" in the payload is named nowhere in the list and is left out '
-            f"of the packages",
-        ],
-    ),
-    (
-        "lines ended by CR alone",
-        b"a.pdb\rb.pdb\r",
-        {"a.pdb": DATA, "b.pdb": DATA},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb\\x0Db.pdb\\x0D" holds "\\x0D", which no Windows file name may '
-            "hold; a CR that no LF follows stays in the name",
-            'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
-            "packages",
-            'warning: "b.pdb" in the payload is named nowhere in the list and is left out of the '
-            "packages",
-        ],
-    ),
-    (
-        "the read-me's name",
-        b"a.pdb\r\nread me.TXT\r\n",
-        {"a.pdb": DATA, "Read Me.txt": DATA},
-        [],
-        1,
-        [
-            'error: line 2: "read me.TXT" is the name of the read-me, which the packages hold there '
-            "themselves"
-        ],
-    ),
-    (
-        "a name too long for any folder",
-        (LONG_NAME + "\r\n").encode(),
-        {LONG_NAME: DATA},
-        [],
-        1,
-        [
-            f'error: line 1: "{LONG_NAME}" is 240 bytes long: even in X:\\TellwickPalmInstall\\ its '
-            f"full path passes 255 bytes, and the program refuses it unless Windows keeps short (8.3) "
-            f"names there",
-            f"warning: the program's folder may be at most 15 bytes long, its trailing backslash "
-            f"included, unless Windows keeps short (8.3) names there: in a longer one the full path "
-            f'of line 1, "{LONG_NAME}" (240 bytes), passes 255 bytes and the program refuses it',
-        ],
-    ),
-    (
-        "only a line that begins with a zero byte",
-        b"\x00a.pdb\r\n",
-        {"a.pdb": DATA},
-        [],
-        1,
-        [
-            "warning: line 1: the line begins with a zero byte: the program skips it",
-            "error: TellwickPalm Files.txt names no file: the program would install nothing",
-            'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
-            "packages",
-        ],
-    ),
-    (
-        "a zero byte in a name",
-        b"a.pdb\x00.old\r\n",
-        {"a.pdb": DATA},
-        [],
-        0,
-        [
-            'warning: line 1: a zero byte ends the name "a.pdb" early: the program ignores the rest '
-            "of the line"
-        ],
-    ),
-    (
-        "a 0x1A byte in a name",
-        b"a.pdb\x1a.old\r\nb.pdb\r\n",
-        {"a.pdb": DATA},
-        [],
-        0,
-        [
-            "warning: line 1: a 0x1A byte ends the list: the program never reads the 13 bytes after "
-            "it"
-        ],
-    ),
-    ("a 0x1A byte that ends the file", b"a.pdb\r\n\x1a", {"a.pdb": DATA}, [], 0, []),
-    (
-        "a payload file that the list leaves out",
-        b"a.pdb\r\n",
-        {"a.pdb": DATA, "extra/b.pdb": DATA},
-        [],
-        0,
-        [
-            'warning: "extra/b.pdb" in the payload is named nowhere in the list and is left out of '
-            "the packages"
-        ],
-    ),
-    (
-        "a name that differs from the file only in case",
-        b"SUB\\A.PDB\n",
-        {"sub/a.pdb": DATA},
-        [],
-        0,
-        [],
-    ),
-    (
-        "code page 932",
-        JAPANESE_NAME.encode("cp932") + b"\r\n",
-        {JAPANESE_NAME: DATA},
-        ["--code-page", "932"],
-        0,
-        [],
-    ),
-    (
-        "a long name",
-        (MIDDLE_NAME + "\r\n").encode(),
-        {MIDDLE_NAME: DATA},
-        [],
-        0,
-        [
-            f"warning: the program's folder may be at most 55 bytes long, its trailing backslash "
-            f"included, unless Windows keeps short (8.3) names there: in a longer one the full path "
-            f'of line 1, "{MIDDLE_NAME}" (200 bytes), passes 255 bytes and the program refuses it'
-        ],
-    ),
-]
-
-
-def patched(database, offset, value, layout=">I"):
-    """The database with the header or list field at offset written over."""
-    database = bytearray(database)
-    struct.pack_into(layout, database, offset, value)
-    return bytes(database)
-
-
-def zip_archive():
-    archive = io.BytesIO()
-    with zipfile.ZipFile(archive, "w") as writer:
-        writer.writestr("guide.pdb", DATA)
-    return archive.getvalue()
-
-
-# Where a database's fields lie: its header's app-info and sort-info offsets
-# and entry count, and its first list entry.
-APP_INFO_AT, SORT_INFO_AT, COUNT_AT, FIRST_ENTRY_AT = 52, 56, 76, 78
-TWO_RECORDS = palm_database(b"Tellwick Two", [b"one", b"two"])  # at 96 and 99
-GUIDE = palm_database(b"TellwickGuide", [b"one"])
-VIEWER = palm_database(
-    b"Tellwick Viewer",
-    resources=[(b"code", 1, b"a program"), (b"tFRM", 1000, b"a form")],
-    database_type=b"appl",
-)
-CLIPPING = palm_database(
-    b"Tellwick Clip", resources=[(b"pqa ", 1000, b"a page")], database_type=b"pqa "
-)
-REJECTED = (
-    "which Palm Desktop would queue only for the handheld to reject at the next "
-    "HotSync operation"
-)
-# Payloads whose handheld files break one rule each of reading them, or pass
-# at a rule's edge; laid out as PAYLOADS.
-DATABASES = [
-    (
-        "a text file",
-        b"ReadMe.txt\r\n",
-        {"ReadMe.txt": b"Install the guide first.\r\n"},
-        [],
-        1,
-        [f'error: line 1: "ReadMe.txt" is no Palm database: it seems to be text, {REJECTED}'],
-    ),
-    (
-        "an empty file",
-        b"Viewer.prc\r\n",
-        {"Viewer.prc": b""},
-        [],
-        1,
-        [f'error: line 1: "Viewer.prc" is no Palm database: it is empty, {REJECTED}'],
-    ),
-    (
-        "an image",
-        b"a.pdb\r\n",
-        {"a.pdb": b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR" + bytes(100)},
-        [],
-        1,
-        [f'error: line 1: "a.pdb" is no Palm database: it seems to be a PNG image, {REJECTED}'],
-    ),
-    (
-        "an archive",
-        b"a.pdb\r\n",
-        {"a.pdb": zip_archive()},
-        [],
-        1,
-        [f'error: line 1: "a.pdb" is no Palm database: it seems to be a ZIP archive, {REJECTED}'],
-    ),
-    (
-        "a file too short for its header",
-        b"a.pdb\r\n",
-        {"a.pdb": DATA[:40]},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" is 40 bytes long, too short for the 78-byte header of a Palm '
-            "database"
-        ],
-    ),
-    (
-        "a database name without its terminating zero",
-        b"a.pdb\r\n",
-        {"a.pdb": palm_database(b"Tellwick Guide for the handheld!", [b"a record"])},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" has a database name with no terminating zero byte within its 32 '
-            "bytes"
-        ],
-    ),
-    (
-        "an empty database name",
-        b"a.pdb\r\n",
-        {"a.pdb": palm_database(b"", [b"a record"])},
-        [],
-        1,
-        ['error: line 1: "a.pdb" has an empty database name'],
-    ),
-    (
-        "a database name the handheld cannot show",
-        b"a.pdb\r\n",
-        {"a.pdb": palm_database(b"Caf\xe9 Guide", [b"a record"])},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" has the database name "Caf\\xE9 Guide", with the byte 0xE9: Palm '
-            "OS takes only ASCII characters from 0x20 to 0x7E in database names"
-        ],
-    ),
-    (
-        "a list past the end of the file",
-        b"a.pdb\r\n",
-        {"a.pdb": patched(DATA, COUNT_AT, 9, ">H")},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" counts 9 entries in its header, whose list would end at byte 150, '
-            "past the end of the file at 96"
-        ],
-    ),
-    (
-        "a record past the end of the file",
-        b"a.pdb\r\n",
-        {"a.pdb": patched(DATA, FIRST_ENTRY_AT, 5000)},
-        [],
-        1,
-        ['error: line 1: "a.pdb" has record 1 of 1 at byte 5,000, past the end of the file at 96'],
-    ),
-    (
-        "a record inside the list",
-        b"a.pdb\r\n",
-        {"a.pdb": patched(DATA, FIRST_ENTRY_AT, 80)},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" has record 1 of 1 at byte 80, inside its header and list, which '
-            "end at byte 86"
-        ],
-    ),
-    (
-        "offsets that go backwards",
-        b"a.pdb\r\n",
-        {"a.pdb": patched(patched(TWO_RECORDS, FIRST_ENTRY_AT, 99), FIRST_ENTRY_AT + 8, 96)},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" has record 2 of 2 at byte 96, before record 1 of 2 at byte 99: the '
-            "list's offsets go backwards"
-        ],
-    ),
-    (
-        "an app-info block past the end of the file",
-        b"a.pdb\r\n",
-        {"a.pdb": patched(DATA, APP_INFO_AT, 9999)},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" has the app-info block at byte 9,999, past the end of the file at '
-            "96"
-        ],
-    ),
-    (
-        "a sort-info block inside the header",
-        b"a.pdb\r\n",
-        {"a.pdb": patched(DATA, SORT_INFO_AT, 40)},
-        [],
-        1,
-        [
-            'error: line 1: "a.pdb" has the sort-info block at byte 40, inside its header and list, '
-            "which end at byte 86"
-        ],
-    ),
-    (
-        "a resource larger than the handheld holds in one piece",
-        b"Viewer.prc\r\n",
-        {
-            "Viewer.prc": palm_database(
-                b"Tellwick Viewer", resources=[(b"code", 1, bytes(65506))], database_type=b"appl"
-            )
-        },
-        [],
-        1,
-        [
-            'error: line 1: "Viewer.prc" holds 65,506 bytes in resource "code" 1: the handheld keeps '
-            "at most 65,505 bytes in one piece"
-        ],
-    ),
-    (
-        "two files of one database name",
-        b"Guide.pdb\r\nNotes.pdb\r\n",
-        {"Guide.pdb": GUIDE, "Notes.pdb": palm_database(b"TellwickGuide", [b"two"])},
-        [],
-        1,
-        [
-            'error: line 2: "Notes.pdb" holds the database "TellwickGuide", as line 1\'s "Guide.pdb" '
-            "does: the handheld knows a database by its name, so installing the second replaces the "
-            "first"
-        ],
-    ),
-    (
-        "two database names told apart only by case",
-        b"Guide.pdb\r\nNotes.pdb\r\n",
-        {"Guide.pdb": GUIDE, "Notes.pdb": palm_database(b"TELLWICKGUIDE", [b"two"])},
-        [],
-        1,
-        [
-            'error: line 2: "Notes.pdb" holds the database "TELLWICKGUIDE", whose name differs only in '
-            'case from that of line 1\'s "Guide.pdb", "TellwickGuide": Palm Desktop backs each '
-            "database up to a file named after it, and Windows tells no case apart, so one copy "
-            "replaces the other"
-        ],
-    ),
-    (
-        "a record database as .prc",
-        b"Guide.PRC\r\n",
-        {"Guide.PRC": DATA},
-        [],
-        0,
-        ['warning: line 1: "Guide.PRC" is a record database, whose file name ends in .pdb'],
-    ),
-    (
-        "a resource database as .pdb",
-        b"Viewer.pdb\r\n",
-        {"Viewer.pdb": VIEWER},
-        [],
-        0,
-        [
-            'warning: line 1: "Viewer.pdb" is a resource database, whose file name ends in .prc or '
-            ".pqa"
-        ],
-    ),
-    (
-        "a database without the backup flag",
-        b"a.pdb\r\n",
-        {"a.pdb": palm_database(b"Tellwick Test", [b"a record"], attributes=0)},
-        [],
-        0,
-        [
-            'warning: line 1: "a.pdb" has no backup flag: Palm Desktop keeps no copy of the database, '
-            "and the user loses it with the handheld's data"
-        ],
-    ),
-    (
-        "a record as large as the handheld holds in one piece",
-        b"a.pdb\r\n",
-        {"a.pdb": palm_database(b"Tellwick Big", [bytes(65505)])},
-        [],
-        0,
-        [],
-    ),
-    ("a web clipping application", b"clip.pqa\r\n", {"clip.pqa": CLIPPING}, [], 0, []),
-    (
-        "a database whose name begins as a Windows program does",
-        b"a.pdb\r\n",
-        {"a.pdb": palm_database(b"MZ Tracker", [b"a record"])},
-        [],
-        0,
-        [],
-    ),
-]
-
-
 class Payloads(unittest.TestCase):
-    def check(self, payloads):
-        for title, list_bytes, files, options, status, expected in payloads:
-            with self.subTest(title), tempfile.TemporaryDirectory() as folder:
-                payload = make_payload(folder, list_bytes, files)
-                leave_stale_packages()
-                got_status, lines = package(*options, payload)
-                self.assertEqual(
-                    reports(lines), [line.format(payload=payload) for line in expected]
-                )
-                self.assertEqual(got_status, status, "\n".join(lines))
-                if status == 0:
-                    self.assertTrue(zipfile.is_zipfile(package_path(ZIP)))
-                    self.assertEqual(contents(package_path(SETUP))[:2], b"MZ")
-                else:
-                    self.assertTrue(lines[-1].endswith(": no package was written"), lines[-1])
-                    for name in (ZIP, SETUP):
-                        self.assertFalse(os.path.exists(package_path(name)), name)
-
-    def test_each_payload_gets_its_reports_and_packages_only_without_errors(self):
-        self.check(PAYLOADS)
-
-    def test_each_handheld_file_is_read_as_the_handheld_takes_it(self):
-        self.check(DATABASES)
-
-    def test_the_summary_tells_what_each_file_puts_on_the_handheld(self):
+    def test_a_payload_with_errors_leaves_no_package_not_even_an_earlier_one(self):
         with tempfile.TemporaryDirectory() as folder:
-            payload = make_payload(
-                folder,
-                b"Viewer.prc\r\nclip.pqa\r\nGuide.pdb\r\n",
-                {"Viewer.prc": VIEWER, "clip.pqa": CLIPPING, "Guide.pdb": DATA},
-            )
+            payload = make_payload(folder, LIST, *REFUSED)
+            leave_stale_packages()
             status, lines = package(payload)
-        self.assertEqual(status, 0, "\n".join(lines))
+        self.assertEqual(status, 1, "\n".join(lines))
         self.assertEqual(
-            summary(lines),
+            reports(lines),
             [
-                'line 1: "Viewer.prc": "Tellwick Viewer", application, type "appl", creator "QTdm", '
-                "2 resources, 115 bytes",
-                'line 2: "clip.pqa": "Tellwick Clip", web clipping application, type "pqa ", creator '
-                '"QTdm", 1 resource, 96 bytes',
-                'line 3: "Guide.pdb": "Tellwick Test", record database, type "DATA", creator "QTdm", '
-                "1 record, 96 bytes",
-                "the handheld needs about 307 bytes for the 3 databases",
+                'error: line 2: "missing.pdb" names no file in the payload',
+                'warning: "extra.pdb" in the payload is named nowhere in the list and is left out '
+                "of the packages",
+                'error: line 1: "guide.pdb" is no Palm database: it seems to be text, which Palm '
+                "Desktop would queue only for the handheld to reject at the next HotSync operation",
             ],
         )
+        self.assertEqual(lines[-1], "2 errors: no package was written")
+        for name in (ZIP, SETUP):
+            self.assertFalse(os.path.exists(package_path(name)), name)
 
     def test_the_zip_lays_files_out_where_the_program_looks(self):
         # The payload's own program and read-me are left out: the packages hold theirs.
         files = {
-            path: palm_database(f"Tellwick {number}".encode(), [b"a record"])
+            path: write(f"Tellwick {number}".encode(), [b"a record"])
             for number, path in enumerate(("sub/x.pdb", "sub/y.pdb", "café.pdb", "a.pdb"))
         }
         files.update({"TellwickPalmInstall.exe": b"an old program", "Read Me.txt": b"the vendor's"})
         with tempfile.TemporaryDirectory() as folder:
             payload = make_payload(
-                folder, b"sub\\x.pdb\r\nsub/y.pdb\r\ncaf\xe9.pdb\r\nA.PDB\r\n", files
+                folder, LIST, b"sub\\x.pdb\r\nsub/y.pdb\r\ncaf\xe9.pdb\r\nA.PDB\r\n", files
             )
             status, lines = package(payload)
             self.assertEqual(status, 0, "\n".join(lines))
@@ -765,6 +163,128 @@ class Payloads(unittest.TestCase):
                 )
 
 
+class Check(unittest.TestCase):
+    """--check, --json and the command line itself."""
+
+    def test_check_tells_what_packing_tells_and_writes_nothing(self):
+        leave_stale_packages()
+        status, lines = package("--check", "demo/payload")
+        self.assertEqual(status, 0, "\n".join(lines))
+        self.assertEqual(
+            lines,
+            [LIST_PATH_LIMIT.format(list=LIST)] + summary(package("demo/payload")[1]),
+        )
+        leave_stale_packages()
+        package("--check", "demo/payload")
+        for name in (ZIP, SETUP):
+            self.assertEqual(contents(package_path(name)), b"from an earlier run")
+
+    def test_check_of_a_payload_with_errors(self):
+        with tempfile.TemporaryDirectory() as folder:
+            payload = make_payload(folder, LIST, *REFUSED)
+            status, lines = package("--check", payload)
+        self.assertEqual(status, 1, "\n".join(lines))
+        self.assertEqual(len(reports(lines)), 3, lines)
+        self.assertEqual(lines[-1], "2 errors: the payload would not be packed")
+
+    def test_json_holds_the_findings_that_text_tells(self):
+        with tempfile.TemporaryDirectory() as folder:
+            payload = make_payload(folder, LIST, *REFUSED)
+            status, output, _ = package_apart("--check", "--json", payload)
+            _, _, told = package_apart("--check", payload)
+        self.assertEqual(status, 1)
+        report = json.loads(output)
+        self.assertEqual(
+            [
+                (finding["severity"], finding["rule"], finding["line"], finding["file"])
+                for finding in report["findings"]
+            ],
+            [
+                ("error", "names_no_file", 2, "missing.pdb"),
+                ("warning", "left_out", None, "extra.pdb"),
+                ("warning", "longest_folder", None, None),
+                ("error", "no_palm_database", 1, "guide.pdb"),
+            ],
+        )
+        self.assertEqual(
+            [f"{finding['severity']}: {finding['message']}" for finding in report["findings"]],
+            told[:-1],
+        )
+        self.assertEqual((report["databases"], report["bytes"]), ([], 0))
+        self.assertNotIn("packages", report)
+
+    def test_json_tells_each_database_and_the_packages(self):
+        status, output, _ = package_apart("--json", "demo/payload")
+        self.assertEqual(status, 0)
+        report = json.loads(output)
+        self.assertEqual(
+            report["databases"],
+            [
+                {
+                    "line": number,
+                    "file": f"TellwickDemo{number}.pdb",
+                    "name": f"Tellwick Demo {number}",
+                    "kind": "record database",
+                    "type": "DATA",
+                    "creator": "QTdm",
+                    "count": 2,
+                    "bytes": 204,
+                }
+                for number in (1, 2)
+            ],
+        )
+        self.assertEqual(report["bytes"], 408)
+        self.assertEqual(
+            report["packages"],
+            [
+                {"file": package_path(name), "bytes": os.path.getsize(package_path(name))}
+                for name in (ZIP, SETUP)
+            ],
+        )
+
+    def test_help_tells_every_option_and_the_exit_statuses(self):
+        status, output, errors = package_apart("--help")
+        self.assertEqual((status, errors), (0, []))
+        for option in (
+            "--check",
+            "--json",
+            "--code-page N",
+            "--sign CERT.pfx",
+            "--password-file FILE",
+            "--timestamp URL",
+            "PAYLOAD_DIR",
+        ):
+            self.assertIn(option, output)
+        self.assertIn(
+            "exit status:\n"
+            "  0  no error: the packages are written, or with --check would be\n"
+            "  1  errors found, or a step of the run failed: no package is written\n"
+            "  2  a usage error",
+            output,
+        )
+
+    def test_a_usage_error_exits_with_2(self):
+        for title, arguments, message in [
+            ("no payload", ["--check"], "the following arguments are required: PAYLOAD_DIR"),
+            ("an unknown option", ["--chek", "demo/payload"], "unrecognized arguments: --chek"),
+            (
+                "no such code page",
+                ["--code-page", "65001", "demo/payload"],
+                "invalid choice: 65001",
+            ),
+            (
+                "signing a check",
+                ["--check", "--sign", "x.pfx", "demo/payload"],
+                "--check writes no package to sign",
+            ),
+        ]:
+            with self.subTest(title):
+                status, output, errors = package_apart(*arguments)
+                self.assertEqual((status, output), (2, ""))
+                self.assertTrue(errors[0].startswith("usage: scripts/package "), errors)
+                self.assertIn(message, errors[-1])
+
+
 class Demo(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -772,7 +292,7 @@ class Demo(unittest.TestCase):
 
     def test_packs_with_only_the_folder_length_warning(self):
         self.assertEqual(self.status, 0, "\n".join(self.lines))
-        self.assertIn(LIST_PATH_LIMIT, self.lines)
+        self.assertIn(LIST_PATH_LIMIT.format(list=LIST), self.lines)
         self.assertEqual(reports(self.lines), [])
 
     def test_tells_both_databases(self):
@@ -840,6 +360,18 @@ class Demo(unittest.TestCase):
             },
         )
 
+    def test_its_handheld_files_are_what_the_demo_maker_writes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(
+                [sys.executable, repository("demo", "make_demo_files.py"), folder], check=True
+            )
+            self.assertEqual(sorted(os.listdir(folder)), ["TellwickDemo1.pdb", "TellwickDemo2.pdb"])
+            for name in os.listdir(folder):
+                self.assertEqual(
+                    contents(os.path.join(folder, name)),
+                    contents(repository("demo", "payload", name)),
+                )
+
     def test_setup_runs_without_administrator_rights(self):
         # Windows elevates an unmarked program named "Setup", and the program
         # would then read the administrator's Palm Desktop.
@@ -855,8 +387,9 @@ class Reproducible(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             payload = make_payload(
                 folder,
+                LIST,
                 b"sub\\a.pdb\r\nb.pdb\r\n",
-                {"sub/a.pdb": DATA, "b.pdb": palm_database(b"Tellwick Other", [b"a record"] * 3)},
+                {"sub/a.pdb": DATA, "b.pdb": write(b"Tellwick Other", [b"a record"] * 3)},
             )
             runs = []
             for time in (1_000_000_000, 1_500_000_000):
@@ -994,7 +527,8 @@ class Signing(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit("usage: test_package.py REPOSITORY [unittest options]")
+    if len(sys.argv) < 3:
+        sys.exit("usage: test_package.py REPOSITORY LIST_TOOL [unittest options]")
     REPOSITORY = sys.argv.pop(1)
+    LIST = ListTool(sys.argv.pop(1)).facts.list_name
     unittest.main()

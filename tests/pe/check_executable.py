@@ -18,17 +18,11 @@ import xml.etree.ElementTree as ElementTree
 
 import pefile
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.append(
-    os.path.join(
-        os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "packaging"
-    )
-)
-from pe_resources import (
+from tellwick_packager.pe_resources import (
     RT_DIALOG,
     RT_GROUP_ICON,
     RT_ICON,
-    RT_MANIFEST,  # noqa: E402
+    RT_MANIFEST,
     RT_VERSION,
     resources,
     version_information,

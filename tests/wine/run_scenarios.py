@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the installer under Wine through every scenario of scenarios.py.
 
-    in-wine-session ARCH PREFIX run_scenarios.py BUILD_DIR [--update-docs] [NAME ...]
+    PYTHONPATH=packaging in-wine-session ARCH PREFIX run_scenarios.py BUILD_DIR [--update-docs] [NAME ...]
 
 It runs in a Wine session of scripts/in-wine-session, which CTest starts
 with a fresh prefix for each run: win32, or win64, where the installer runs
@@ -32,11 +32,10 @@ import sys
 import time
 import zipfile
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import scenarios
+from tellwick_packager import packing
+
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.append(os.path.join(REPOSITORY, "packaging"))
-import package  # noqa: E402
-import scenarios  # noqa: E402
 
 # The driver gives up after 20 seconds by itself; this only catches a driver
 # or a Wine that hangs.
@@ -185,8 +184,8 @@ class Runner:
         packages = os.path.join(build, "tests", "wine", "packages")
         self.packages = {}
         for signed, folder in (("", packages), ("signed ", os.path.join(packages, "signed"))):
-            self.packages[signed + "zip"] = os.path.join(folder, package.ZIP_NAME)
-            self.packages[signed + "setup"] = os.path.join(folder, package.SETUP_NAME)
+            self.packages[signed + "zip"] = os.path.join(folder, packing.ZIP_NAME)
+            self.packages[signed + "setup"] = os.path.join(folder, packing.SETUP_NAME)
         self.installer = os.path.join(build, "TellwickPalmInstall.exe")
         self.driver = os.path.join(build, "tests", "wine", "driver", "driver.exe")
         self.stand_ins = os.path.join(build, "tests", "wine", "instaide")
@@ -268,7 +267,7 @@ class Runner:
         if scenario.package in ZIPS:
             with zipfile.ZipFile(self.packages[scenario.package]) as archive:
                 archive.extractall(app)
-            return os.path.join(app, package.TOP_FOLDER)
+            return os.path.join(app, packing.TOP_FOLDER)
         program = self.packages[scenario.package] if scenario.package else self.installer
         shutil.copy(program, os.path.join(app, scenario.program_name))
         return app

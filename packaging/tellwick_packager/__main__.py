@@ -1,0 +1,3 @@
+from tellwick_packager.cli import main
+
+main()

@@ -1,0 +1,76 @@
+"""What the checks find, and how they show the names they speak of."""
+from collections import namedtuple
+
+# One finding: "error" or "warning"; the rule that found it; the list's line
+# and the file it is about, where it is about one; and its text.
+Finding = namedtuple("Finding", "severity rule line file message")
+
+
+class Findings(list):
+    """The findings of a run, in the order found, each handed to `tell` too
+    where it is given."""
+
+    def __init__(self, tell=None):
+        super().__init__()
+        self.tell = tell
+
+    def error(self, rule, message, line=None, file=None):
+        self.add(Finding("error", rule, line, file, message))
+
+    def warning(self, rule, message, line=None, file=None):
+        self.add(Finding("warning", rule, line, file, message))
+
+    def add(self, finding):
+        self.append(finding)
+        if self.tell:
+            self.tell(finding)
+
+    @property
+    def errors(self):
+        return sum(finding.severity == "error" for finding in self)
+
+
+class Failure(Exception):
+    """A step of the run failed, under the rule named, and the message says why."""
+
+    def __init__(self, rule, message):
+        super().__init__(message)
+        self.rule = rule
+
+
+def text(finding):
+    """The finding as the command prints it."""
+    return f"{finding.severity}: {finding.message}"
+
+
+def escaped(name):
+    """The name with control characters, and the bytes of no character that
+    "surrogateescape" kept, written as \\xNN."""
+    return "".join(
+        f"\\x{ord(c):02X}"
+        if ord(c) < 0x20 or c == "\x7f"
+        else f"\\x{ord(c) - 0xDC00:02X}"
+        if 0xDC80 <= ord(c) <= 0xDCFF
+        else c
+        for c in name
+    )
+
+
+def shown(name):
+    """The name escaped, in double quotes."""
+    return f'"{escaped(name)}"'
+
+
+def escaped_bytes(text):
+    """A database name or a four-byte code with every byte but printable ASCII
+    written as \\xNN: the handheld's character set is not the desktop's."""
+    return escaped(text.decode("ascii", "surrogateescape"))
+
+
+def shown_bytes(text):
+    return f'"{escaped_bytes(text)}"'
+
+
+def case_key(name):
+    """Windows compares names by upper-casing each character on its own."""
+    return "".join(c.upper() if len(c.upper()) == 1 else c for c in name)

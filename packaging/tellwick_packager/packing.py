@@ -1,0 +1,160 @@
+"""The packages a payload without errors goes out in: a ZIP for people who
+extract it, and a single-file NSIS setup that runs the program from a folder
+of its own under the user's temporary folder; the program and the setup
+signed where asked. Either both are written or neither is."""
+import os
+import shutil
+import string
+import zipfile
+
+from tellwick_packager.tools import PACKAGING, run
+
+PROGRAM_NAME = "TellwickPalmInstall.exe"
+READ_ME_NAME = "Read Me.txt"
+TOP_FOLDER = "TellwickPalmInstall"
+ZIP_NAME = "TellwickPalmInstall.zip"
+SETUP_NAME = "TellwickPalmSetup.exe"
+# A ZIP entry's time is the files' own unless fixed: the earliest a ZIP holds.
+ZIP_TIME = (1980, 1, 1, 0, 0, 0)
+
+
+def remove_earlier(output):
+    """A package from an earlier run must not pass for one of this payload."""
+    for name in (ZIP_NAME, SETUP_NAME):
+        if os.path.exists(os.path.join(output, name)):
+            os.remove(os.path.join(output, name))
+    shutil.rmtree(os.path.join(output, "work"), ignore_errors=True)
+    os.makedirs(output, exist_ok=True)
+
+
+def sign(options, source, target):
+    """Authenticode with SHA-256; osslsigncode reads the password from its file."""
+    command = [
+        "osslsigncode",
+        "sign",
+        "-pkcs12",
+        options.sign,
+        "-readpass",
+        options.password_file,
+        "-h",
+        "sha256",
+    ]
+    if options.timestamp:
+        command += ["-ts", options.timestamp]
+    run(command + ["-in", source, "-out", target], "signing", f"signing {os.path.basename(target)}")
+
+
+def nsis_text(text):
+    """The text as it stands inside an NSIS string in double quotes."""
+    return text.replace("$", "$$").replace('"', '$\\"')
+
+
+def write_zip(path, members):
+    """Fixed times, order and attributes: the same members give the same bytes.
+    Non-ASCII names are stored as UTF-8 with the ZIP's UTF-8 flag."""
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, source in members:
+            info = zipfile.ZipInfo(f"{TOP_FOLDER}/{name}", date_time=ZIP_TIME)
+            info.create_system = 3  # Unix: read and written by its owner, read by all
+            info.external_attr = 0o100644 << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(source, "rb") as file:
+                archive.writestr(info, file.read(), compresslevel=9)
+
+
+def write_setup(work, path, members, version):
+    """Compiles the NSIS setup, with the program's version information."""
+    strings = {
+        **version.strings,
+        "InternalName": os.path.splitext(SETUP_NAME)[0],
+        "OriginalFilename": SETUP_NAME,
+    }
+    language = version.string_tables[-1][0]
+    with open(os.path.join(work, "version.nsh"), "w", encoding="utf-8") as nsis:
+        nsis.write(
+            f'Name "{nsis_text(strings["ProductName"])}"\n'
+            f"VIProductVersion {version.product_version}\n"
+            f"VIFileVersion {version.file_version}\n"
+        )
+        for key, value in sorted(strings.items()):
+            nsis.write(
+                f'VIAddVersionKey /LANG={language} "{nsis_text(key)}" "{nsis_text(value)}"\n'
+            )
+    # Sources under plain names, so that no name of a payload file has to
+    # pass through makensis as a path of this machine.
+    sources = os.path.join(work, "setup")
+    os.mkdir(sources)
+    with open(os.path.join(work, "files.nsh"), "w", encoding="utf-8") as files:
+        folder = None
+        for number, (name, source) in enumerate(members):
+            *components, file_name = name.split("/")
+            if components != folder:
+                folder = components
+                below = "".join("\\" + nsis_text(component) for component in components)
+                files.write(f'SetOutPath "$0{below}"\n')
+            copy = os.path.join(sources, str(number))
+            shutil.copyfile(source, copy)
+            files.write(f'File "/oname={nsis_text(file_name)}" "{nsis_text(copy)}"\n')
+    run(
+        [
+            "makensis",
+            "-V1",
+            "-INPUTCHARSET",
+            "UTF8",
+            f"-DOUTFILE={path}",
+            f"-DPROGRAM={PROGRAM_NAME}",
+            f"-DVERSION_INFORMATION={os.path.join(work, 'version.nsh')}",
+            f"-DFILES={os.path.join(work, 'files.nsh')}",
+            os.path.join(PACKAGING, "setup.nsi"),
+        ],
+        "setup",
+        "makensis",
+    )
+
+
+def write_read_me(path, product, limit):
+    with open(os.path.join(PACKAGING, "read_me.txt"), encoding="ascii") as template:
+        text = string.Template(template.read()).substitute(
+            product=product, top_folder=TOP_FOLDER, program=PROGRAM_NAME, longest_folder=limit
+        )
+    with open(path, "wb") as read_me:
+        read_me.write(text.replace("\n", "\r\n").encode("ascii"))
+
+
+def pack(options, output, program, payload, list_name, handheld_files, limit):
+    """Writes both packages into a work folder in `output`, then moves them
+    out together, signed as `options` ask. Returns the path and size of each."""
+    # Only packing reads a program file, with python3-pefile, which checking
+    # does without.
+    from tellwick_packager import pe_resources
+
+    work = os.path.join(output, "work")
+    os.makedirs(work)
+    try:
+        copy = os.path.join(work, PROGRAM_NAME)
+        if options.sign:
+            sign(options, program, copy)
+        else:
+            shutil.copyfile(program, copy)
+        members = [(PROGRAM_NAME, copy), (list_name, os.path.join(payload, list_name))]
+        members += [(path, os.path.join(payload, path)) for _, path, _ in handheld_files]
+        version = pe_resources.version_information(pe_resources.read(copy))
+        read_me = os.path.join(work, READ_ME_NAME)
+        write_read_me(read_me, version.strings["ProductName"], limit)
+        write_zip(
+            os.path.join(work, ZIP_NAME), members[:2] + [(READ_ME_NAME, read_me)] + members[2:]
+        )
+        setup = os.path.join(work, "setup.exe")
+        write_setup(work, setup, members, version)
+        if options.sign:
+            sign(options, setup, os.path.join(work, SETUP_NAME))
+        else:
+            os.rename(setup, os.path.join(work, SETUP_NAME))
+        packages = []
+        for name in (ZIP_NAME, SETUP_NAME):
+            path = os.path.join(output, name)
+            os.rename(os.path.join(work, name), path)
+            packages.append((path, os.path.getsize(path)))
+        return packages
+    finally:
+        shutil.rmtree(work)

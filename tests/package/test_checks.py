@@ -1,0 +1,825 @@
+#!/usr/bin/python3
+"""Checks payloads made at test time as scripts/package checks them, in this
+process: each row of the tables a payload, and the findings it must give.
+
+Usage: test_checks.py LIST_TOOL [unittest options, such as a test class]
+
+LIST_TOOL is the program's list cutter built for this machine
+(packaging/install_list_entries.cpp).
+"""
+import io
+import sys
+import tempfile
+import unittest
+import zipfile
+
+from payloads import Link, make_payload
+from tellwick_packager.checks import check_payload
+from tellwick_packager.findings import Findings, text
+from tellwick_packager.handheld_files import summary, summary_lines
+from tellwick_packager.install_list import ListTool, refusal
+from tellwick_packager.palm_database import rewritten, write
+
+LIST_TOOL = None  # a ListTool, set by main
+DATA = write(b"Tellwick Test", [b"a record"])  # 96 bytes: its record lies at 88
+# Every check whose names are at most 22 bytes long gives this warning.
+LIST_PATH_LIMIT = (
+    "warning: the program's folder may be at most 233 bytes long, its trailing "
+    "backslash included, unless Windows keeps short (8.3) names there: in a "
+    'longer one the program cannot open "{list}"'
+)
+LONG_NAME = "a" * 236 + ".pdb"
+MIDDLE_NAME = "b" * 196 + ".pdb"
+JAPANESE_NAME = "ソフト.pdb"  # in code page 932 "ソ" ends with the byte 0x5C
+
+
+# Each payload's list bytes (None: no list), files, code page, exit status
+# and every error and warning it gets, in order, with its rule; {payload}
+# stands for its path, {list} for the list's name and {refusal} for the
+# program's report of a file queued already.
+PAYLOADS = [
+    (
+        "no list",
+        None,
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("no_list", 'error: {payload} holds no "{list}"')],
+    ),
+    (
+        "empty list",
+        b"",
+        {},
+        1252,
+        1,
+        [
+            (
+                "names_nothing",
+                "error: {list} names no file: the program would install nothing",
+            )
+        ],
+    ),
+    (
+        "a name of no file",
+        b"a.pdb\r\nmissing.pdb\r\n",
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("names_no_file", 'error: line 2: "missing.pdb" names no file in the payload')],
+    ),
+    (
+        "a folder",
+        b"sub\r\n",
+        {"sub/a.pdb": DATA},
+        1252,
+        1,
+        [
+            ("names_a_folder", 'error: line 1: "sub" names a folder, not a file'),
+            (
+                "left_out",
+                'warning: "sub/a.pdb" in the payload is named nowhere in the list and is left out '
+                "of the packages",
+            ),
+        ],
+    ),
+    (
+        "an empty line",
+        b"a.pdb\r\n\r\n",
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("names_program_folder", 'error: line 2: "" names the program\'s own folder, not a file')],
+    ),
+    (
+        "out with ..",
+        b"..\\outside.pdb\r\n",
+        {"../outside.pdb": DATA},
+        1252,
+        1,
+        [("leads_out", 'error: line 1: "..\\outside.pdb" leads out of the payload with ".."')],
+    ),
+    (
+        "a drive",
+        b"C:\\a.pdb\r\n",
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "names_a_drive",
+                'error: line 1: "C:\\a.pdb" names a drive, outside the payload: the program reads every '
+                "name from its own folder",
+            ),
+            (
+                "left_out",
+                'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+        ],
+    ),
+    (
+        "out through a symbolic link",
+        b"link.pdb\r\n",
+        {"link.pdb": Link("../outside.pdb"), "../outside.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "leads_out_through_link",
+                'error: line 1: "link.pdb" leads out of the payload through a symbolic link',
+            )
+        ],
+    ),
+    (
+        "a line the program cuts",
+        b"y" * 300 + b"\r\n",
+        {},
+        1252,
+        1,
+        [
+            (
+                "line_cut",
+                "error: line 1: the line is longer than 258 bytes: the program cuts it after 259 bytes "
+                'and asks for each piece as a file of its own; the first begins "' + "y" * 40 + '"',
+            )
+        ],
+    ),
+    (
+        "the same file twice",
+        b"a.pdb\r\nA.PDB\r\n",
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "same_file",
+                'error: line 2: "A.PDB" names the same file as line 1: the second request would fail '
+                "with {refusal}",
+            )
+        ],
+    ),
+    (
+        "one file name in two folders",
+        b"one\\d.pdb\r\ntwo/d.pdb\r\n",
+        {"one/d.pdb": DATA, "two/d.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "same_file_name",
+                'error: line 2: "two/d.pdb" has the same file name as line 1: Palm Desktop queues '
+                "files by name in one folder, so the second request would fail with {refusal}",
+            )
+        ],
+    ),
+    (
+        "two payload files that only case tells apart",
+        b"A.Pdb\r\n",
+        {"a.pdb": DATA, "A.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "case_ambiguous",
+                'error: line 1: "A.Pdb" matches "A.pdb" and "a.pdb" in the payload, which Windows '
+                "cannot tell apart",
+            ),
+            (
+                "left_out",
+                'warning: "A.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+            (
+                "left_out",
+                'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+        ],
+    ),
+    (
+        "a list saved as UTF-8",
+        "café.pdb\r\n".encode("utf-8"),
+        {"café.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "names_no_file",
+                'error: line 1: "cafÃ©.pdb" names no file in the payload; the list seems to be saved as '
+                'UTF-8, where these bytes read "café.pdb", but the program reads it in code page 1252: '
+                "save the list in code page 1252",
+            ),
+            (
+                "left_out",
+                'warning: "café.pdb" in the payload is named nowhere in the list and is left out of '
+                "the packages",
+            ),
+        ],
+    ),
+    (
+        "a UTF-8 byte order mark",
+        b"\xef\xbb\xbfa.pdb\r\n",
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "names_no_file",
+                'error: line 1: "ï»¿a.pdb" names no file in the payload; the list begins with a UTF-8 '
+                "byte order mark, which the program reads as the start of this name: save the list in code "
+                "page 1252 without one",
+            ),
+            (
+                "left_out",
+                'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+        ],
+    ),
+    (
+        "a byte of no character in code page 1252",
+        b"a\x81.pdb\r\n",
+        {},
+        1252,
+        1,
+        [
+            (
+                "byte_not_in_code_page",
+                'error: line 1: "a\\x81.pdb" holds the byte 0x81, which is no character in code page '
+                "1252",
+            )
+        ],
+    ),
+    (
+        "a byte of no character in code page 932",
+        b"\x85\x40.pdb\r\n",
+        {},
+        932,
+        1,
+        [
+            (
+                "byte_not_in_code_page",
+                'error: line 1: "\\x85@.pdb" holds the byte 0x85, which is no character in code page '
+                "932",
+            )
+        ],
+    ),
+    (
+        "code page 932 read in 1252, where 0x5C splits folders",
+        JAPANESE_NAME.encode("cp932") + b"\r\n",
+        {JAPANESE_NAME: DATA},
+        1252,
+        1,
+        [
+            ("names_no_file", 'error: line 1: "ƒ\\ƒtƒg.pdb" names no file in the payload'),
+            (
+                "left_out",
+                f'warning: "{JAPANESE_NAME}" in the payload is named nowhere in the list and is left out '
+                f"of the packages",
+            ),
+        ],
+    ),
+    (
+        "lines ended by CR alone",
+        b"a.pdb\rb.pdb\r",
+        {"a.pdb": DATA, "b.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "not_in_file_names",
+                'error: line 1: "a.pdb\\x0Db.pdb\\x0D" holds "\\x0D", which no Windows file name may '
+                "hold; a CR that no LF follows stays in the name",
+            ),
+            (
+                "left_out",
+                'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+            (
+                "left_out",
+                'warning: "b.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+        ],
+    ),
+    (
+        "the read-me's name",
+        b"a.pdb\r\nread me.TXT\r\n",
+        {"a.pdb": DATA, "Read Me.txt": DATA},
+        1252,
+        1,
+        [
+            (
+                "own_name",
+                'error: line 2: "read me.TXT" is the name of the read-me, which the packages hold there '
+                "themselves",
+            )
+        ],
+    ),
+    (
+        "a name too long for any folder",
+        (LONG_NAME + "\r\n").encode(),
+        {LONG_NAME: DATA},
+        1252,
+        1,
+        [
+            (
+                "too_long_anywhere",
+                f'error: line 1: "{LONG_NAME}" is 240 bytes long: even in X:\\TellwickPalmInstall\\ its '
+                f"full path passes 255 bytes, and the program refuses it unless Windows keeps short (8.3) "
+                f"names there",
+            ),
+            (
+                "longest_folder",
+                f"warning: the program's folder may be at most 15 bytes long, its trailing backslash "
+                f"included, unless Windows keeps short (8.3) names there: in a longer one the full path "
+                f'of line 1, "{LONG_NAME}" (240 bytes), passes 255 bytes and the program refuses it',
+            ),
+        ],
+    ),
+    (
+        "only a line that begins with a zero byte",
+        b"\x00a.pdb\r\n",
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "line_skipped",
+                "warning: line 1: the line begins with a zero byte: the program skips it",
+            ),
+            (
+                "names_nothing",
+                "error: {list} names no file: the program would install nothing",
+            ),
+            (
+                "left_out",
+                'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+        ],
+    ),
+    (
+        "a zero byte in a name",
+        b"a.pdb\x00.old\r\n",
+        {"a.pdb": DATA},
+        1252,
+        0,
+        [
+            (
+                "name_ended_early",
+                'warning: line 1: a zero byte ends the name "a.pdb" early: the program ignores the rest '
+                "of the line",
+            )
+        ],
+    ),
+    (
+        "a 0x1A byte in a name",
+        b"a.pdb\x1a.old\r\nb.pdb\r\n",
+        {"a.pdb": DATA},
+        1252,
+        0,
+        [
+            (
+                "list_ended_early",
+                "warning: line 1: a 0x1A byte ends the list: the program never reads the 13 bytes after "
+                "it",
+            )
+        ],
+    ),
+    ("a 0x1A byte that ends the file", b"a.pdb\r\n\x1a", {"a.pdb": DATA}, 1252, 0, []),
+    (
+        "a payload file that the list leaves out",
+        b"a.pdb\r\n",
+        {"a.pdb": DATA, "extra/b.pdb": DATA},
+        1252,
+        0,
+        [
+            (
+                "left_out",
+                'warning: "extra/b.pdb" in the payload is named nowhere in the list and is left out of '
+                "the packages",
+            )
+        ],
+    ),
+    (
+        "a name that differs from the file only in case",
+        b"SUB\\A.PDB\n",
+        {"sub/a.pdb": DATA},
+        1252,
+        0,
+        [],
+    ),
+    (
+        "code page 932",
+        JAPANESE_NAME.encode("cp932") + b"\r\n",
+        {JAPANESE_NAME: DATA},
+        932,
+        0,
+        [],
+    ),
+    (
+        "a long name",
+        (MIDDLE_NAME + "\r\n").encode(),
+        {MIDDLE_NAME: DATA},
+        1252,
+        0,
+        [
+            (
+                "longest_folder",
+                f"warning: the program's folder may be at most 55 bytes long, its trailing backslash "
+                f"included, unless Windows keeps short (8.3) names there: in a longer one the full path "
+                f'of line 1, "{MIDDLE_NAME}" (200 bytes), passes 255 bytes and the program refuses it',
+            )
+        ],
+    ),
+]
+
+
+def zip_archive():
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w") as writer:
+        writer.writestr("guide.pdb", DATA)
+    return archive.getvalue()
+
+
+TWO_RECORDS = write(b"Tellwick Two", [b"one", b"two"])  # at 96 and 99
+GUIDE = write(b"TellwickGuide", [b"one"])
+VIEWER = write(
+    b"Tellwick Viewer",
+    resources=[(b"code", 1, b"a program"), (b"tFRM", 1000, b"a form")],
+    database_type=b"appl",
+)
+CLIPPING = write(b"Tellwick Clip", resources=[(b"pqa ", 1000, b"a page")], database_type=b"pqa ")
+REJECTED = (
+    "which Palm Desktop would queue only for the handheld to reject at the next "
+    "HotSync operation"
+)
+# Payloads whose handheld files break one rule each of reading them, or pass
+# at a rule's edge; laid out as PAYLOADS.
+DATABASES = [
+    (
+        "a text file",
+        b"ReadMe.txt\r\n",
+        {"ReadMe.txt": b"Install the guide first.\r\n"},
+        1252,
+        1,
+        [
+            (
+                "no_palm_database",
+                f'error: line 1: "ReadMe.txt" is no Palm database: it seems to be text, {REJECTED}',
+            )
+        ],
+    ),
+    (
+        "an empty file",
+        b"Viewer.prc\r\n",
+        {"Viewer.prc": b""},
+        1252,
+        1,
+        [
+            (
+                "no_palm_database",
+                f'error: line 1: "Viewer.prc" is no Palm database: it is empty, {REJECTED}',
+            )
+        ],
+    ),
+    (
+        "an image",
+        b"a.pdb\r\n",
+        {"a.pdb": b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR" + bytes(100)},
+        1252,
+        1,
+        [
+            (
+                "no_palm_database",
+                f'error: line 1: "a.pdb" is no Palm database: it seems to be a PNG image, {REJECTED}',
+            )
+        ],
+    ),
+    (
+        "an archive",
+        b"a.pdb\r\n",
+        {"a.pdb": zip_archive()},
+        1252,
+        1,
+        [
+            (
+                "no_palm_database",
+                f'error: line 1: "a.pdb" is no Palm database: it seems to be a ZIP archive, {REJECTED}',
+            )
+        ],
+    ),
+    (
+        "a file too short for its header",
+        b"a.pdb\r\n",
+        {"a.pdb": DATA[:40]},
+        1252,
+        1,
+        [
+            (
+                "too_short",
+                'error: line 1: "a.pdb" is 40 bytes long, too short for the 78-byte header of a Palm '
+                "database",
+            )
+        ],
+    ),
+    (
+        "a database name without its terminating zero",
+        b"a.pdb\r\n",
+        {"a.pdb": write(b"Tellwick Guide for the handheld!", [b"a record"])},
+        1252,
+        1,
+        [
+            (
+                "name_unterminated",
+                'error: line 1: "a.pdb" has a database name with no terminating zero byte within its 32 '
+                "bytes",
+            )
+        ],
+    ),
+    (
+        "an empty database name",
+        b"a.pdb\r\n",
+        {"a.pdb": write(b"", [b"a record"])},
+        1252,
+        1,
+        [("name_empty", 'error: line 1: "a.pdb" has an empty database name')],
+    ),
+    (
+        "a database name the handheld cannot show",
+        b"a.pdb\r\n",
+        {"a.pdb": write(b"Caf\xe9 Guide", [b"a record"])},
+        1252,
+        1,
+        [
+            (
+                "name_unshowable",
+                'error: line 1: "a.pdb" has the database name "Caf\\xE9 Guide", with the byte 0xE9: Palm '
+                "OS takes only ASCII characters from 0x20 to 0x7E in database names",
+            )
+        ],
+    ),
+    (
+        "a list past the end of the file",
+        b"a.pdb\r\n",
+        {"a.pdb": rewritten(DATA, count=9)},
+        1252,
+        1,
+        [
+            (
+                "list_past_end",
+                'error: line 1: "a.pdb" counts 9 entries in its header, whose list would end at byte 150, '
+                "past the end of the file at 96",
+            )
+        ],
+    ),
+    (
+        "a record past the end of the file",
+        b"a.pdb\r\n",
+        {"a.pdb": rewritten(DATA, [5000])},
+        1252,
+        1,
+        [
+            (
+                "data_outside",
+                'error: line 1: "a.pdb" has record 1 of 1 at byte 5,000, past the end of the file at 96',
+            )
+        ],
+    ),
+    (
+        "a record inside the list",
+        b"a.pdb\r\n",
+        {"a.pdb": rewritten(DATA, [80])},
+        1252,
+        1,
+        [
+            (
+                "data_outside",
+                'error: line 1: "a.pdb" has record 1 of 1 at byte 80, inside its header and list, which '
+                "end at byte 86",
+            )
+        ],
+    ),
+    (
+        "offsets that go backwards",
+        b"a.pdb\r\n",
+        {"a.pdb": rewritten(TWO_RECORDS, [99, 96])},
+        1252,
+        1,
+        [
+            (
+                "offsets_backwards",
+                'error: line 1: "a.pdb" has record 2 of 2 at byte 96, before record 1 of 2 at byte 99: the '
+                "list's offsets go backwards",
+            )
+        ],
+    ),
+    (
+        "an app-info block past the end of the file",
+        b"a.pdb\r\n",
+        {"a.pdb": rewritten(DATA, app_info=9999)},
+        1252,
+        1,
+        [
+            (
+                "data_outside",
+                'error: line 1: "a.pdb" has the app-info block at byte 9,999, past the end of the file at '
+                "96",
+            )
+        ],
+    ),
+    (
+        "a sort-info block inside the header",
+        b"a.pdb\r\n",
+        {"a.pdb": rewritten(DATA, sort_info=40)},
+        1252,
+        1,
+        [
+            (
+                "data_outside",
+                'error: line 1: "a.pdb" has the sort-info block at byte 40, inside its header and list, '
+                "which end at byte 86",
+            )
+        ],
+    ),
+    (
+        "a resource larger than the handheld holds in one piece",
+        b"Viewer.prc\r\n",
+        {
+            "Viewer.prc": write(
+                b"Tellwick Viewer", resources=[(b"code", 1, bytes(65506))], database_type=b"appl"
+            )
+        },
+        1252,
+        1,
+        [
+            (
+                "piece_too_large",
+                'error: line 1: "Viewer.prc" holds 65,506 bytes in resource "code" 1: the handheld keeps '
+                "at most 65,505 bytes in one piece",
+            )
+        ],
+    ),
+    (
+        "two files of one database name",
+        b"Guide.pdb\r\nNotes.pdb\r\n",
+        {"Guide.pdb": GUIDE, "Notes.pdb": write(b"TellwickGuide", [b"two"])},
+        1252,
+        1,
+        [
+            (
+                "same_database_name",
+                'error: line 2: "Notes.pdb" holds the database "TellwickGuide", as line 1\'s "Guide.pdb" '
+                "does: the handheld knows a database by its name, so installing the second replaces the "
+                "first",
+            )
+        ],
+    ),
+    (
+        "two database names told apart only by case",
+        b"Guide.pdb\r\nNotes.pdb\r\n",
+        {"Guide.pdb": GUIDE, "Notes.pdb": write(b"TELLWICKGUIDE", [b"two"])},
+        1252,
+        1,
+        [
+            (
+                "same_database_name",
+                'error: line 2: "Notes.pdb" holds the database "TELLWICKGUIDE", whose name differs only in '
+                'case from that of line 1\'s "Guide.pdb", "TellwickGuide": Palm Desktop backs each '
+                "database up to a file named after it, and Windows tells no case apart, so one copy "
+                "replaces the other",
+            )
+        ],
+    ),
+    (
+        "a record database as .prc",
+        b"Guide.PRC\r\n",
+        {"Guide.PRC": DATA},
+        1252,
+        0,
+        [
+            (
+                "extension_disagrees",
+                'warning: line 1: "Guide.PRC" is a record database, whose file name ends in .pdb',
+            )
+        ],
+    ),
+    (
+        "a resource database as .pdb",
+        b"Viewer.pdb\r\n",
+        {"Viewer.pdb": VIEWER},
+        1252,
+        0,
+        [
+            (
+                "extension_disagrees",
+                'warning: line 1: "Viewer.pdb" is a resource database, whose file name ends in .prc or '
+                ".pqa",
+            )
+        ],
+    ),
+    (
+        "a database without the backup flag",
+        b"a.pdb\r\n",
+        {"a.pdb": write(b"Tellwick Test", [b"a record"], attributes=0)},
+        1252,
+        0,
+        [
+            (
+                "no_backup",
+                'warning: line 1: "a.pdb" has no backup flag: Palm Desktop keeps no copy of the database, '
+                "and the user loses it with the handheld's data",
+            )
+        ],
+    ),
+    (
+        "a record as large as the handheld holds in one piece",
+        b"a.pdb\r\n",
+        {"a.pdb": write(b"Tellwick Big", [bytes(65505)])},
+        1252,
+        0,
+        [],
+    ),
+    ("a web clipping application", b"clip.pqa\r\n", {"clip.pqa": CLIPPING}, 1252, 0, []),
+    (
+        "a database whose name begins as a Windows program does",
+        b"a.pdb\r\n",
+        {"a.pdb": write(b"MZ Tracker", [b"a record"])},
+        1252,
+        0,
+        [],
+    ),
+]
+
+
+class Payloads(unittest.TestCase):
+    def check(self, payload, code_page=1252):
+        """The findings of the payload's check, less the warning that nearly
+        every check gives, and the summary when it found no error."""
+        findings = Findings()
+        checked = check_payload(LIST_TOOL, payload, code_page, findings)
+        limit_warning = LIST_PATH_LIMIT.format(list=LIST_TOOL.facts.list_name)
+        reports = [
+            (finding.rule, text(finding)) for finding in findings if text(finding) != limit_warning
+        ]
+        if findings.errors:
+            return reports, []
+        return reports, summary_lines([summary(handheld) for handheld in checked.handheld_files])
+
+    def check_rows(self, rows):
+        for title, list_bytes, files, code_page, errors, expected in rows:
+            with self.subTest(title), tempfile.TemporaryDirectory() as folder:
+                list_name = LIST_TOOL.facts.list_name
+                payload = make_payload(folder, list_name, list_bytes, files)
+                reports, summary_told = self.check(payload, code_page)
+                self.assertEqual(
+                    reports,
+                    [
+                        (
+                            rule,
+                            line.format(
+                                payload=payload, list=list_name, refusal=refusal(LIST_TOOL.facts)
+                            ),
+                        )
+                        for rule, line in expected
+                    ],
+                )
+                self.assertEqual(bool(errors), summary_told == [], summary_told)
+
+    def test_each_payload_gets_its_reports(self):
+        self.check_rows(PAYLOADS)
+
+    def test_each_handheld_file_is_read_as_the_handheld_takes_it(self):
+        self.check_rows(DATABASES)
+
+    def test_the_summary_tells_what_each_file_puts_on_the_handheld(self):
+        with tempfile.TemporaryDirectory() as folder:
+            payload = make_payload(
+                folder,
+                LIST_TOOL.facts.list_name,
+                b"Viewer.prc\r\nclip.pqa\r\nGuide.pdb\r\n",
+                {"Viewer.prc": VIEWER, "clip.pqa": CLIPPING, "Guide.pdb": DATA},
+            )
+            reports, summary_told = self.check(payload)
+        self.assertEqual(reports, [])
+        self.assertEqual(
+            summary_told,
+            [
+                'line 1: "Viewer.prc": "Tellwick Viewer", application, type "appl", creator "QTdm", '
+                "2 resources, 115 bytes",
+                'line 2: "clip.pqa": "Tellwick Clip", web clipping application, type "pqa ", creator '
+                '"QTdm", 1 resource, 96 bytes',
+                'line 3: "Guide.pdb": "Tellwick Test", record database, type "DATA", creator "QTdm", '
+                "1 record, 96 bytes",
+                "the handheld needs about 307 bytes for the 3 databases",
+            ],
+        )
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_checks.py LIST_TOOL [unittest options]")
+    LIST_TOOL = ListTool(sys.argv.pop(1))
+    unittest.main()
