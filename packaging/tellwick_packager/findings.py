@@ -43,16 +43,21 @@ def text(finding):
     return f"{finding.severity}: {finding.message}"
 
 
-def escaped(name):
-    """The name with control characters, and the bytes of no character that
-    "surrogateescape" kept, written as \\xNN."""
+def escaped(text, backslashed=""):
+    """The text with each character of `backslashed` behind a backslash, and
+    control characters and the bytes of no character that "surrogateescape"
+    kept written as \\xNN: how our Python writes text that a reader must see
+    exactly, the packager's findings and the Wine suite's logs and
+    transcripts alike."""
     return "".join(
-        f"\\x{ord(c):02X}"
+        "\\" + c
+        if c in backslashed
+        else f"\\x{ord(c):02X}"
         if ord(c) < 0x20 or c == "\x7f"
         else f"\\x{ord(c) - 0xDC00:02X}"
         if 0xDC80 <= ord(c) <= 0xDCFF
         else c
-        for c in name
+        for c in text
     )
 
 
@@ -61,10 +66,12 @@ def shown(name):
     return f'"{escaped(name)}"'
 
 
-def escaped_bytes(text):
-    """A database name or a four-byte code with every byte but printable ASCII
-    written as \\xNN: the handheld's character set is not the desktop's."""
-    return escaped(text.decode("ascii", "surrogateescape"))
+def escaped_bytes(data, backslashed=""):
+    """Bytes with every byte but printable ASCII written as \\xNN, such as a
+    database name or a four-byte code: the handheld's character set is not
+    the desktop's, and what a byte above 0x7E reads as depends on the code
+    page."""
+    return escaped(data.decode("ascii", "surrogateescape"), backslashed)
 
 
 def shown_bytes(text):

@@ -13,12 +13,12 @@ import tempfile
 import unittest
 import zipfile
 
-from payloads import Link, make_payload
 from tellwick_packager.checks import check_payload
 from tellwick_packager.findings import Findings, text
 from tellwick_packager.handheld_files import summary, summary_lines
 from tellwick_packager.install_list import ListTool, refusal
 from tellwick_packager.palm_database import rewritten, write
+from tests.support import Link, make_payload
 
 LIST_TOOL = None  # a ListTool, set by main
 DATA = write(b"Tellwick Test", [b"a record"])  # 96 bytes: its record lies at 88

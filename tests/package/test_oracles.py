@@ -7,7 +7,7 @@ must agree with Palm::PDB's reading on its name, type, creator and count;
 the databases our writer makes, for the demo and the tests, must read in
 Palm::PDB as what we wrote.
 
-Usage: test_oracles.py REPOSITORY LIST_TOOL [unittest options]
+Usage: test_oracles.py LIST_TOOL [unittest options]
 
 LIST_TOOL is the program's list cutter built for this machine, which tells
 the list's name. It runs scripts/package, which rewrites build/package/.
@@ -21,8 +21,8 @@ import unittest
 
 from tellwick_packager import palm_database
 from tellwick_packager.install_list import ListTool
+from tests.support import REPOSITORY
 
-REPOSITORY = None
 LIST = None  # the list's name, set by main
 PALM_PDB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "palm_pdb.pl")
 
@@ -223,8 +223,7 @@ class Oracles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.exit("usage: test_oracles.py REPOSITORY LIST_TOOL [unittest options]")
-    REPOSITORY = sys.argv.pop(1)
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_oracles.py LIST_TOOL [unittest options]")
     LIST = ListTool(sys.argv.pop(1)).facts.list_name
     unittest.main()

@@ -4,7 +4,7 @@ checks what it says and what it leaves in build/package/: a good payload, a
 refused one, the demo payload, reproducible packages, signing, and --check,
 --json, --help and usage errors. The rules themselves are test_checks.py's.
 
-Usage: test_package.py REPOSITORY LIST_TOOL [unittest options, such as a test class]
+Usage: test_package.py LIST_TOOL [unittest options, such as a test class]
 
 LIST_TOOL is the program's list cutter built for this machine, which tells
 the list's name. Every run rewrites build/package/, so these tests must not
@@ -18,13 +18,12 @@ import tempfile
 import unittest
 import zipfile
 
-from payloads import make_payload
 from tellwick_packager import pe_resources
 from tellwick_packager.install_list import ListTool
 from tellwick_packager.palm_database import write
-from throwaway_signer import make_signer
+from tests.package.throwaway_signer import make_signer
+from tests.support import REPOSITORY, make_payload
 
-REPOSITORY = None
 LIST = None  # the list's name, set by main
 ZIP = "TellwickPalmInstall.zip"
 SETUP = "TellwickPalmSetup.exe"
@@ -527,8 +526,7 @@ class Signing(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.exit("usage: test_package.py REPOSITORY LIST_TOOL [unittest options]")
-    REPOSITORY = sys.argv.pop(1)
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_package.py LIST_TOOL [unittest options]")
     LIST = ListTool(sys.argv.pop(1)).facts.list_name
     unittest.main()

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the installer under Wine through every scenario of scenarios.py.
 
-    PYTHONPATH=packaging in-wine-session ARCH PREFIX run_scenarios.py BUILD_DIR [--update-docs] [NAME ...]
+    in-wine-session ARCH PREFIX run_scenarios.py BUILD_DIR [--update-docs] [NAME ...]
 
 It runs in a Wine session of scripts/in-wine-session, which CTest starts
 with a fresh prefix for each run: win32, or win64, where the installer runs
@@ -9,8 +9,8 @@ under WoW64 as on most PCs today. BUILD_DIR is the Windows build. Each
 scenario gets directories of its own in the prefix's drive C: its registry
 values, a Palm directory with a stand-in library and its instaide.cfg, and a
 copy of the installer with its File Install List, or the demo payload as
-scripts/package packs it, unsigned and signed (tests/package/pack_demo.py,
-run first), extracted from the ZIP or in its setup. In the 64-bit prefix
+scripts/package packs it, unsigned and signed (by tests/support.py, run
+first), extracted from the ZIP or in its setup. In the 64-bit prefix
 Palm Desktop lies under "Program Files (x86)" and the installer in a folder
 whose name has spaces and parentheses.
 The driver then works the installer, and its transcript and the library's
@@ -24,7 +24,6 @@ import argparse
 import difflib
 import filecmp
 import os
-import pwd
 import re
 import shutil
 import subprocess
@@ -32,108 +31,44 @@ import sys
 import time
 import zipfile
 
-import scenarios
 from tellwick_packager import packing
-
-REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from tests.support import (
+    PALM_APP_PATH_KEY,
+    PALM_DESKTOP_CORE_KEY,
+    REPOSITORY,
+    Wine,
+    log_escaped,
+)
+from tests.wine import scenarios
 
 # The driver gives up after 20 seconds by itself; this only catches a driver
 # or a Wine that hangs.
 SCENARIO_LIMIT = 60
-COMMAND_LIMIT = 120
-
-
-class Wine:
-    """The session's Wine prefix, as scripts/in-wine-session left it."""
-
-    def __init__(self):
-        self.prefix = os.environ["WINEPREFIX"]
-        self.arch = os.environ["WINEARCH"]
-        self.environment = {
-            name: value
-            for name, value in os.environ.items()
-            if not name.startswith(("LC_", "LANG"))
-        }
-        self.environment["LANG"] = "C.UTF-8"
-
-    def restart_server(self):
-        """After a hang: ends every process of this prefix, all of them ours."""
-        self.run(["wineserver", "-k"], check=False)
-        self.run(["wineserver", "-p"])
-
-    def run(self, command, check=True):
-        return subprocess.run(
-            command,
-            env=self.environment,
-            check=check,
-            timeout=COMMAND_LIMIT,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-        )
-
-    def language_environment(self, language):
-        return dict(self.environment, LANG=language)
-
-    def drive_c(self, *parts):
-        return os.path.join(self.prefix, "drive_c", *parts)
-
-    def unix_path(self, path):
-        """The file that a path from "C:\\" on names inside the prefix."""
-        return self.drive_c(*path[3:].split("\\"))
-
-    def short_path(self, path):
-        """The short (8.3) name Wine gives a Windows path."""
-        return subprocess.run(
-            ["winepath", "-s", path],
-            env=self.environment,
-            check=True,
-            timeout=COMMAND_LIMIT,
-            stdout=subprocess.PIPE,
-            text=True,
-        ).stdout.strip()
-
-    def temporary_folder(self):
-        """The user's %TEMP%, named after the Unix user as Wine names it."""
-        return self.drive_c("users", pwd.getpwuid(os.getuid()).pw_name, "Temp")
-
-    def import_registry(self, path, keys):
-        """Writes keys, each (name, value lines...), to a .reg file and imports it."""
-        lines = ["Windows Registry Editor Version 5.00", ""]
-        for key, *values in keys:
-            lines.append("[" + key + "]")
-            lines.extend(values)
-            lines.append("")
-        with open(path, "w", encoding="utf-16", newline="\r\n") as reg:
-            reg.write("\n".join(lines) + "\n")
-        self.run(["wine", "regedit", "/S", windows_path(self, path)])
-
-
-def windows_path(wine, path):
-    """The name Wine's programs use for a file inside the prefix's drive C."""
-    relative = os.path.relpath(path, wine.drive_c())
-    return "C:\\" + relative.replace("/", "\\")
 
 
 def registry_keys(scenario, names):
     """The .reg keys that set the screen's scale and the first location's
     "Path", and remove both locations."""
     keys = [
-        ("-" + scenarios.FIRST_KEY,),
-        ("-" + scenarios.SECOND_KEY,),
+        ("-" + PALM_DESKTOP_CORE_KEY,),
+        ("-" + PALM_APP_PATH_KEY,),
         ("HKEY_CURRENT_USER\\Control Panel\\Desktop", f'"LogPixels"=dword:{scenario.dpi:08x}'),
     ]
-    value = scenario.hkcu
+    value = scenario.palm_desktop_core
     if value is scenarios.NO_PATH:
-        keys.append((scenarios.FIRST_KEY,))
+        keys.append((PALM_DESKTOP_CORE_KEY,))
     elif isinstance(value, scenarios.ExpandString):
         data = (value.text.format(**names) + "\0").encode("utf-16-le")
         keys.append(
-            (scenarios.FIRST_KEY, '"Path"=hex(2):' + ",".join(f"{byte:02x}" for byte in data))
+            (PALM_DESKTOP_CORE_KEY, '"Path"=hex(2):' + ",".join(f"{byte:02x}" for byte in data))
         )
     elif value is not None:
         text = value.format(**names)
         keys.append(
-            (scenarios.FIRST_KEY, '"Path"="' + text.replace("\\", "\\\\").replace('"', '\\"') + '"')
+            (
+                PALM_DESKTOP_CORE_KEY,
+                '"Path"="' + text.replace("\\", "\\\\").replace('"', '\\"') + '"',
+            )
         )
     return keys
 
@@ -141,23 +76,15 @@ def registry_keys(scenario, names):
 def app_paths_command(scenario, names):
     """The reg command that writes the second location, as the installer of a
     32-bit Palm Desktop writes it on 64-bit Windows: in the 32-bit view only."""
-    command = ["wine", "reg", "add", scenarios.SECOND_KEY, "/reg:32", "/f"]
-    if scenario.hklm is not scenarios.NO_PATH:
-        command += ["/v", "Path", "/d", scenario.hklm.format(**names)]
+    command = ["wine", "reg", "add", PALM_APP_PATH_KEY, "/reg:32", "/f"]
+    if scenario.palm_app_path is not scenarios.NO_PATH:
+        command += ["/v", "Path", "/d", scenario.palm_app_path.format(**names)]
     return command
 
 
 def write_file(path, data):
     with open(path, "wb") as file:
         file.write(data)
-
-
-def log_escaped(data):
-    """Bytes as the stand-in library writes them into its log."""
-    return "".join(
-        "\\\\" if byte == 0x5C else chr(byte) if 0x20 <= byte <= 0x7E else f"\\x{byte:02X}"
-        for byte in data
-    )
 
 
 # Where each prefix lays out a scenario inside drive C: Palm Desktop's
@@ -180,7 +107,7 @@ class Runner:
         self.wine = wine
         self.screenshots = screenshots
         self.palm_parent, self.app_dir = LAYOUTS[wine.arch]
-        # Made by tests/package/pack_demo.py, which CTest runs first.
+        # Made by tests/support.py, which CTest runs first.
         packages = os.path.join(build, "tests", "wine", "packages")
         self.packages = {}
         for signed, folder in (("", packages), ("signed ", os.path.join(packages, "signed"))):
@@ -193,7 +120,7 @@ class Runner:
     def run(self, scenario):
         """Runs one scenario; returns the differences found, empty when it passed."""
         places = self.lay_out(scenario)
-        paths = {name: windows_path(self.wine, place) for name, place in places.items()}
+        paths = {name: self.wine.windows_path(place) for name, place in places.items()}
         self.write_registry(scenario, places["dir"], paths)
         temporary = places.get("temp") or self.wine.temporary_folder()
         temporary_before = os.listdir(temporary)
@@ -321,7 +248,7 @@ class Runner:
         self.wine.import_registry(
             os.path.join(root, "registry.reg"), registry_keys(scenario, paths)
         )
-        if scenario.hklm is not None:
+        if scenario.palm_app_path is not None:
             self.wine.run(app_paths_command(scenario, paths))
 
     def drive(self, scenario, paths):
@@ -352,7 +279,7 @@ class Runner:
             return log
         # The setup unpacks into the temporary folder, named here by its long
         # or its short name.
-        temporary_path = windows_path(self.wine, temporary)
+        temporary_path = self.wine.windows_path(temporary)
         forms = "|".join(
             re.escape(log_escaped((form + "\\").encode()))
             for form in (temporary_path, self.wine.short_path(temporary_path))
@@ -468,7 +395,7 @@ def main():
     if any(scenario.package for scenario in chosen):
         for needed in runner.packages.values():
             if not os.path.exists(needed):
-                sys.exit("missing " + needed + ": run tests/package/pack_demo.py first")
+                sys.exit("missing " + needed + ": run tests/support.py first")
 
     started = time.monotonic()
     passed = failed = 0

@@ -4,8 +4,7 @@ be asked (the stand-in library's log, with the driver's line for each
 message box in between)."""
 from dataclasses import dataclass, field
 
-FIRST_KEY = "HKEY_CURRENT_USER\\Software\\U.S. Robotics\\Pilot Desktop\\Core"
-SECOND_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Palm.exe"
+from tests.support import quoted
 
 # A registry key that is there but has no "Path" value.
 NO_PATH = object()
@@ -31,8 +30,8 @@ class Scenario:
     log: list
     # "Path" at each registry location: a text, where {palm}, {app} and {dir}
     # stand for the scenario's directories, NO_PATH, or None for no key at all.
-    hkcu: object = "{palm}"
-    hklm: object = None
+    palm_desktop_core: object = "{palm}"
+    palm_app_path: object = None
     variant: str = "instaide"  # the stand-in put in place as instaide.dll; None for none
     companions: tuple = ()  # further stand-ins that lie beside it
     # Stand-ins planted beside the installer, as a download folder may hold
@@ -105,18 +104,6 @@ def may_be_installed(name):
 def install_failed(name):
     return (
         f"The file {name} could not be installed.  There was an error while trying to install it."
-    )
-
-
-def quoted(text):
-    """A text as the driver quotes it."""
-    return (
-        '"'
-        + "".join(
-            "\\" + c if c in '"\\' else f"\\x{ord(c):02X}" if ord(c) < 0x20 or ord(c) == 0x7F else c
-            for c in text
-        )
-        + '"'
     )
 
 
@@ -269,7 +256,7 @@ SCENARIOS = [
     # How a run can end.
     Scenario(
         "directory-not-found",
-        hkcu=None,
+        palm_desktop_core=None,
         steps=(),
         transcript=failure(DIRECTORY_NOT_FOUND) + EXIT,
         log=[box_logged(INSTALL_ERROR)],
@@ -367,15 +354,15 @@ SCENARIOS = [
     # Where Palm Desktop's directory comes from.
     Scenario(
         "first-key-without-path",
-        hkcu=NO_PATH,
-        hklm="{palm}",
+        palm_desktop_core=NO_PATH,
+        palm_app_path="{palm}",
         transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
         log=ONE_USER_INSTALLS_A,
     ),
     Scenario(
         "second-key-alone",
-        hkcu=None,
-        hklm="{palm}",
+        palm_desktop_core=None,
+        palm_app_path="{palm}",
         transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
         log=ONE_USER_INSTALLS_A,
     ),
@@ -383,24 +370,24 @@ SCENARIOS = [
     # not consulted once the first gave a directory.
     Scenario(
         "first-key-wins",
-        hkcu="{palm}",
-        hklm="{dir}\\nowhere",
+        palm_desktop_core="{palm}",
+        palm_app_path="{dir}\\nowhere",
         transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
         log=ONE_USER_INSTALLS_A,
     ),
     # The first location's directory is used even where it holds no library.
     Scenario(
         "first-key-wins-without-library",
-        hkcu="{dir}\\nowhere",
-        hklm="{palm}",
+        palm_desktop_core="{dir}\\nowhere",
+        palm_app_path="{palm}",
         steps=(),
         transcript=failure(LIBRARY_NOT_FOUND) + EXIT,
         log=[box_logged(INSTALL_ERROR)],
     ),
     Scenario(
         "both-keys-without-path",
-        hkcu=NO_PATH,
-        hklm=NO_PATH,
+        palm_desktop_core=NO_PATH,
+        palm_app_path=NO_PATH,
         steps=(),
         transcript=failure(DIRECTORY_NOT_FOUND) + EXIT,
         log=[box_logged(INSTALL_ERROR)],
@@ -409,7 +396,7 @@ SCENARIOS = [
     # directory, here the installer's own folder, holds a library under it.
     Scenario(
         "relative-path-refused",
-        hkcu="palm",
+        palm_desktop_core="palm",
         variant=None,
         beside_program=("palm/instaide",),
         steps=(),
@@ -418,7 +405,7 @@ SCENARIOS = [
     ),
     Scenario(
         "path-ending-in-backslash",
-        hkcu="{palm}\\",
+        palm_desktop_core="{palm}\\",
         transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
         log=ONE_USER_INSTALLS_A,
     ),
@@ -427,7 +414,7 @@ SCENARIOS = [
     Scenario(
         "path-not-expanded",
         palm_dir="%SystemDrive%",
-        hkcu=ExpandString("{palm}"),
+        palm_desktop_core=ExpandString("{palm}"),
         transcript=ONE_USER_CHOOSES + SUCCESS_REPORT + EXIT,
         log=ONE_USER_INSTALLS_A,
     ),

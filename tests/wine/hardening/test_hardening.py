@@ -17,10 +17,7 @@ import subprocess
 import sys
 import unittest
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.append(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import scenarios  # noqa: E402
-from run_scenarios import Wine, windows_path  # noqa: E402
+from tests.support import PALM_APP_PATH_KEY, PALM_DESKTOP_CORE_KEY, Wine
 
 STATUS_STACK_BUFFER_OVERRUN = 0xC0000409
 # Every load of a DLL by name goes through LdrLoadDll.
@@ -54,7 +51,7 @@ def placed(name, *build_path):
     path = wine.drive_c("hardening", name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     shutil.copy(os.path.join(build, *build_path), path)
-    return windows_path(wine, path)
+    return wine.windows_path(path)
 
 
 def traced(command, program):
@@ -134,7 +131,7 @@ class DllLoads(unittest.TestCase):
     def test_none_before_the_run_decides_where_they_come_from(self):
         # Without Palm Desktop the run ends in a message box, which the
         # driver dismisses; the decision comes first.
-        for key in (scenarios.FIRST_KEY, scenarios.SECOND_KEY):
+        for key in (PALM_DESKTOP_CORE_KEY, PALM_APP_PATH_KEY):
             wine.run(["wine", "reg", "delete", key, "/f"], check=False)
         installer = placed("TellwickPalmInstall.exe", "TellwickPalmInstall.exe")
         driver = os.path.join(build, "tests", "wine", "driver", "driver.exe")

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""What the Python tests share: the repository's paths, Palm Desktop's
+registry keys, the escapes of the Wine suite's logs and transcripts, a Wine
+session's prefix, payloads laid out at test time, and the demo payload
+packed as a vendor packs it. The tests import it as tests.support, through
+the PYTHONPATH that CMake gives them.
+
+Run as a program, it packs the demo for the Wine suite:
+
+    support.py FOLDER
+
+scripts/package packs demo/payload unsigned, and signed by a throwaway
+certificate authority, and the ZIPs and the setups are copied into FOLDER
+and FOLDER/signed, so that the suite's runs in the two prefixes need not
+take turns with every other writer of build/package/.
+"""
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from tellwick_packager import packing
+from tellwick_packager.findings import escaped, escaped_bytes
+from tests.package.throwaway_signer import make_signer
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Where Palm Desktop keeps its directory, read in this order: the program's
+# PalmDesktopCoreKey and PalmAppPathKey.
+PALM_DESKTOP_CORE_KEY = "HKEY_CURRENT_USER\\Software\\U.S. Robotics\\Pilot Desktop\\Core"
+PALM_APP_PATH_KEY = (
+    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Palm.exe"
+)
+
+# A command in a Wine session that takes longer has hung.
+COMMAND_LIMIT = 120
+
+
+def log_escaped(data):
+    """Bytes as the stand-in library writes them into its log."""
+    return escaped_bytes(data, "\\")
+
+
+def quoted(text):
+    """A text as the driver quotes it."""
+    return '"' + escaped(text, '"\\') + '"'
+
+
+class Wine:
+    """The session's Wine prefix, as scripts/in-wine-session left it."""
+
+    def __init__(self):
+        self.prefix = os.environ["WINEPREFIX"]
+        self.arch = os.environ["WINEARCH"]
+        self.environment = {
+            name: value
+            for name, value in os.environ.items()
+            if not name.startswith(("LC_", "LANG"))
+        }
+        self.environment["LANG"] = "C.UTF-8"
+
+    def restart_server(self):
+        """After a hang: ends every process of this prefix, all of them ours."""
+        self.run(["wineserver", "-k"], check=False)
+        self.run(["wineserver", "-p"])
+
+    def run(self, command, check=True):
+        return subprocess.run(
+            command,
+            env=self.environment,
+            check=check,
+            timeout=COMMAND_LIMIT,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+
+    def language_environment(self, language):
+        return dict(self.environment, LANG=language)
+
+    def drive_c(self, *parts):
+        return os.path.join(self.prefix, "drive_c", *parts)
+
+    def unix_path(self, path):
+        """The file that a path from "C:\\\\" on names inside the prefix."""
+        return self.drive_c(*path[3:].split("\\"))
+
+    def windows_path(self, path):
+        """The name Wine's programs use for a file inside the prefix's drive C."""
+        return "C:\\" + os.path.relpath(path, self.drive_c()).replace("/", "\\")
+
+    def short_path(self, path):
+        """The short (8.3) name Wine gives a Windows path."""
+        return subprocess.run(
+            ["winepath", "-s", path],
+            env=self.environment,
+            check=True,
+            timeout=COMMAND_LIMIT,
+            stdout=subprocess.PIPE,
+            text=True,
+        ).stdout.strip()
+
+    def temporary_folder(self):
+        """The user's %TEMP%, named after the Unix user as Wine names it."""
+        return self.drive_c("users", pwd.getpwuid(os.getuid()).pw_name, "Temp")
+
+    def import_registry(self, path, keys):
+        """Writes keys, each (name, value lines...), to a .reg file and imports it."""
+        lines = ["Windows Registry Editor Version 5.00", ""]
+        for key, *values in keys:
+            lines.append("[" + key + "]")
+            lines.extend(values)
+            lines.append("")
+        with open(path, "w", encoding="utf-16", newline="\r\n") as reg:
+            reg.write("\n".join(lines) + "\n")
+        self.run(["wine", "regedit", "/S", self.windows_path(path)])
+
+
+class Link(str):
+    """A payload entry that is a symbolic link to this target."""
+
+
+def make_payload(folder, list_name, list_bytes, files):
+    """Lays out a payload in folder/payload: the list (unless None) and
+    {path: bytes or Link}, "/" between folders; "../" reaches beside it."""
+    payload = os.path.join(folder, "payload")
+    os.makedirs(payload)
+    if list_bytes is not None:
+        files = {list_name: list_bytes, **files}
+    for name, content in files.items():
+        path = os.path.normpath(os.path.join(payload, name))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if isinstance(content, Link):
+            os.symlink(content, path)
+        else:
+            with open(path, "wb") as file:
+                file.write(content)
+    return payload
+
+
+def pack_demo(options, folder):
+    """Packs demo/payload with scripts/package and the options, and copies
+    the packages into the folder."""
+    packed = subprocess.run(
+        [os.path.join(REPOSITORY, "scripts", "package"), *options, "demo/payload"],
+        cwd=REPOSITORY,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+        text=True,
+    )
+    if packed.returncode != 0:
+        sys.exit("scripts/package demo/payload failed:\n" + packed.stdout)
+    os.makedirs(folder, exist_ok=True)
+    for name in (packing.ZIP_NAME, packing.SETUP_NAME):
+        shutil.copy(os.path.join(REPOSITORY, "build", "package", name), folder)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: support.py FOLDER")
+    pack_demo([], sys.argv[1])
+    with tempfile.TemporaryDirectory() as signing:
+        signer = make_signer(signing)
+        pack_demo(
+            ["--sign", signer.pfx, "--password-file", signer.password],
+            os.path.join(sys.argv[1], "signed"),
+        )
+
+
+if __name__ == "__main__":
+    main()
