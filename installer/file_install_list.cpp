@@ -58,8 +58,7 @@ void InstallFileInstallList(const char *userName, PltInstallFileEntry pltInstall
     }
     if (list == INVALID_HANDLE_VALUE) {
         installSucceeded = false;
-        ShowFailureReport("Unable to open File Install List for reading.",
-                          TellwickInstallationError);
+        ShowFailureReport(InstallListNotOpenedReport, TellwickInstallationError);
         return;
     }
 

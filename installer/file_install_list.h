@@ -1,6 +1,6 @@
-// What the File Install List stage shows of itself: the list's name, how long
-// a full path may be, and the reports of a refused file. The packager's list
-// tool prints them, so that the vendor's checks speak of the program's own.
+// What the File Install List stage shows of itself: the list's name and how
+// long a full path may be. The packager's list tool prints them, so that the
+// vendor's checks speak of the program's own.
 #ifndef TELLWICK_FILE_INSTALL_LIST_H
 #define TELLWICK_FILE_INSTALL_LIST_H
 
@@ -9,9 +9,5 @@
 const char InstallListName[] = "TellwickPalm Files.txt";
 // Every full path the stage opens or hands on, its terminating zero included.
 const size_t InstallPathSize = 256;
-const char MayBeInstalledReport[] =
-    "The file %s could not be installed.  It may already be installed.";
-const char InstallErrorReport[] =
-    "The file %s could not be installed.  There was an error while trying to install it.";
 
 #endif

@@ -4,6 +4,7 @@
 #define TELLWICK_INSTALLER_H
 
 #include "instaide/instaide.h"
+#include "installer/reports.h"
 #include "platform/win32.h"
 
 const unsigned InstAidePathSize = 260;
@@ -15,9 +16,6 @@ extern HMODULE InstAideModule;
 extern char InstAidePath[InstAidePathSize];
 // The handheld user chosen in the dialog; every install request is for them.
 extern char SelectedUserName[SelectedUserNameSize];
-
-const char TellwickInstallationError[] = "Tellwick Installation Error";
-const char ApplicationError[] = "Application Error";
 
 // Every failure is told at once in a box of its own, owned by no window.
 inline void ShowFailureReport(const char *text, const char *caption)

@@ -136,10 +136,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     PalmDesktopDirectory palmDesktopDirectory;
     if (!ReadPalmDesktopDirectory(HKEY_CURRENT_USER, PalmDesktopCoreKey, palmDesktopDirectory) &&
         !ReadPalmDesktopDirectory(HKEY_LOCAL_MACHINE, PalmAppPathKey, palmDesktopDirectory)) {
-        ShowFailureReport(
-            "Could not find Palm Desktop installation directory. Please make sure you "
-            "have correctly installed Palm Desktop.",
-            TellwickInstallationError);
+        ShowFailureReport(PalmDesktopNotFoundReport, TellwickInstallationError);
         return 0;
     }
 
@@ -153,10 +150,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         InstAideModule = LoadLibraryExA(InstAidePath, NULL, loadFlags);
     }
     if (InstAideModule == NULL) {
-        ShowFailureReport(
-            "Unabled to find instaide.dll.  Please ensure you have correctly installed "
-            "the Palm Desktop.",
-            TellwickInstallationError);
+        ShowFailureReport(InstAideNotFoundReport, TellwickInstallationError);
         return 0;
     }
 
@@ -164,19 +158,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         BindEntry<PltInstallFileEntry>(InstAideModule, "PltInstallFile");
     if (pltInstallFile == NULL) {
         InstallSucceeded = false;
-        ShowFailureReport(
-            "Unable to interface with this version of the Palm Desktop.  Please ensure "
-            "that you have correctly installed the latest version of the Palm Desktop.",
-            TellwickInstallationError);
+        ShowFailureReport(InstAideUnusableReport, TellwickInstallationError);
     } else {
         INT_PTR choice = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_USER_SELECTION), NULL,
                                          UserSelectionDialogProc, 0);
         if (choice == -1) {
             // The dialog never ran, so no user was chosen: installing for an
             // empty name would go to nobody's handheld.
-            ShowFailureReport("Could not open the user selection dialog. Please make sure you have "
-                              "closed all other programs.",
-                              ApplicationError);
+            ShowFailureReport(DialogNotOpenedReport, ApplicationError);
         }
         if (choice == 0 || choice == -1)
             InstallSucceeded = false;
@@ -186,10 +175,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     FreeLibrary(InstAideModule);
     if (InstallSucceeded) {
-        MessageBoxA(NULL,
-                    "Installation to your handheld was a success. The next time you perform a "
-                    "HotSync operation, the files will be installed on your handheld.",
-                    "Installation Successful", MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(NULL, SuccessReport, InstallationSuccessful, MB_OK | MB_ICONINFORMATION);
     }
     return 0;
 }

@@ -28,6 +28,7 @@
 
 #include "installer/file_install_list.h"
 #include "installer/install_list_cutter.h"
+#include "installer/reports.h"
 
 namespace {
 

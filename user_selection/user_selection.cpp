@@ -19,24 +19,17 @@ void FillUserNameList(HWND dialog)
     PltGetUserCountEntry pltGetUserCount =
         BindEntry<PltGetUserCountEntry>(InstAideModule, "PltGetUserCount");
     if (pltGetUserCount == NULL) {
-        ReportAndEnd(dialog,
-                     "Unable to access user count. Please make sure Palm Desktop is properly "
-                     "installed.",
-                     TellwickInstallationError);
+        ReportAndEnd(dialog, UserCountMissingReport, TellwickInstallationError);
         return;
     }
     int userCount = pltGetUserCount();
     if (userCount <= 0) {
-        ReportAndEnd(dialog, "There are no users to install the Quillmere Tellwick to.",
-                     TellwickInstallationError);
+        ReportAndEnd(dialog, NoUsersReport, TellwickInstallationError);
         return;
     }
     PltGetUserEntry pltGetUser = BindEntry<PltGetUserEntry>(InstAideModule, "PltGetUser");
     if (pltGetUser == NULL) {
-        ReportAndEnd(dialog,
-                     "Unable to access user names. Please make sure Palm Desktop is properly "
-                     "installed.",
-                     TellwickInstallationError);
+        ReportAndEnd(dialog, UserNamesMissingReport, TellwickInstallationError);
         return;
     }
 
@@ -46,28 +39,19 @@ void FillUserNameList(HWND dialog)
         // A name with no zero byte in the buffer did not fit; listing it cut
         // short could name another user.
         if (pltGetUser(index, name, &size) < 0 || std::memchr(name, 0, sizeof name) == NULL) {
-            ReportAndEnd(dialog,
-                         "An error occured while trying to access user names. Please make sure "
-                         "Palm Desktop is properly installed.",
-                         TellwickInstallationError);
+            ReportAndEnd(dialog, UserNameNotReadReport, TellwickInstallationError);
             return;
         }
         LRESULT added = SendDlgItemMessageA(dialog, UserNameList, CB_ADDSTRING, 0,
                                             reinterpret_cast<LPARAM>(name));
         if (added == CB_ERR || added == CB_ERRSPACE) {
-            ReportAndEnd(dialog,
-                         "Could not add user to list. Please make sure you have closed all other "
-                         "programs.",
-                         ApplicationError);
+            ReportAndEnd(dialog, UserNotAddedReport, ApplicationError);
             return;
         }
     }
 
     if (SendDlgItemMessageA(dialog, UserNameList, CB_SETCURSEL, 0, 0) == CB_ERR) {
-        ReportAndEnd(dialog,
-                     "Could not set default selection. Please make sure you have closed all "
-                     "other programs.",
-                     ApplicationError);
+        ReportAndEnd(dialog, DefaultSelectionNotSetReport, ApplicationError);
     }
 }
 
@@ -75,10 +59,7 @@ void AcceptSelectedUser(HWND dialog)
 {
     LRESULT selected = SendDlgItemMessageA(dialog, UserNameList, CB_GETCURSEL, 0, 0);
     if (selected == CB_ERR) {
-        ReportAndEnd(dialog,
-                     "Could not get current selection index. Please make sure you have closed "
-                     "all other programs.",
-                     ApplicationError);
+        ReportAndEnd(dialog, SelectionIndexNotReadReport, ApplicationError);
         return;
     }
     // CB_GETLBTEXT is given no size, so the entry's length is checked first.
@@ -86,10 +67,7 @@ void AcceptSelectedUser(HWND dialog)
     if (length == CB_ERR || length >= static_cast<LRESULT>(SelectedUserNameSize) ||
         SendDlgItemMessageA(dialog, UserNameList, CB_GETLBTEXT, selected,
                             reinterpret_cast<LPARAM>(SelectedUserName)) == CB_ERR) {
-        ReportAndEnd(dialog,
-                     "Could not get current selection text. Please make sure you have closed "
-                     "all other programs.",
-                     ApplicationError);
+        ReportAndEnd(dialog, SelectionTextNotReadReport, ApplicationError);
         return;
     }
     EndDialog(dialog, 1);

@@ -100,7 +100,7 @@ inline std::string FailureReport(const std::string &text, const char *caption = 
 }
 
 // The reports that tests of more than one part of the program expect.
-const std::string SuccessReport =
+const std::string Success =
     Report("Installation Successful",
            "Installation to your handheld was a success. The next time you perform a HotSync "
            "operation, the files will be installed on your handheld.",

@@ -103,7 +103,7 @@ const std::vector<Ending> Endings = {
          InstallPalmDesktop();
          ChooseFirstUserWithList("a.prc\n");
      },
-     {SuccessReport},
+     {Success},
      {"LoadLibraryExA", "DialogBoxParamA", "dialog shown", "CreateFileA", "PltInstallFile",
       "CloseHandle", "FreeLibrary", "MessageBoxA"}},
     {"EmptyList",
@@ -111,7 +111,7 @@ const std::vector<Ending> Endings = {
          InstallPalmDesktop();
          ChooseFirstUserWithList("");
      },
-     {SuccessReport},
+     {Success},
      {"LoadLibraryExA", "DialogBoxParamA", "dialog shown", "CreateFileA", "CloseHandle",
       "FreeLibrary", "MessageBoxA"}},
 };
