@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/win32_stand_in/win32_stand_in.h"
+#include "win32_stand_in.h"
 
 // A registry value as Windows keeps it: text of type REG_SZ and its kin is
 // stored as UTF-16, here as the host's wchar_t.
