@@ -606,34 +606,54 @@ void RunMissingKey(const MissingKey &spec)
 }
 
 // ---------------------------------------------------------------------------
-// Loading Palm Desktop's library with the flags of the run, and the
-// KERNEL32 calls that decide where DLLs come from, bound by name. A library
-// that is not there is not loaded, whatever the flags.
+// Loading Palm Desktop's library by its full path with the flags of the run,
+// binding its entries by name and releasing it; and the KERNEL32 calls that
+// decide where DLLs come from, bound by name.
 
 const DWORD OwnDirectoryAndSystem = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
 
+enum class Library { There, FolderOnly, Nothing };
+
 struct Load {
     const char *name;
-    const char *folder; // made in the row's folder, or NULL
+    Library library;
     DWORD flags;
 };
 
 const Load Loads[] = {
-    {"MissingFileWithItsDirectoryAndSystem", "PALM", OwnDirectoryAndSystem},
-    {"MissingFileAlteredSearchPath", "PALM", LOAD_WITH_ALTERED_SEARCH_PATH},
-    {"MissingFolderWithItsDirectoryAndSystem", NULL, OwnDirectoryAndSystem},
-    {"MissingFolderAlteredSearchPath", NULL, LOAD_WITH_ALTERED_SEARCH_PATH},
+    {"LibraryWithItsDirectoryAndSystem", Library::There, OwnDirectoryAndSystem},
+    {"LibraryAlteredSearchPath", Library::There, LOAD_WITH_ALTERED_SEARCH_PATH},
+    {"MissingFileWithItsDirectoryAndSystem", Library::FolderOnly, OwnDirectoryAndSystem},
+    {"MissingFileAlteredSearchPath", Library::FolderOnly, LOAD_WITH_ALTERED_SEARCH_PATH},
+    {"MissingFolderWithItsDirectoryAndSystem", Library::Nothing, OwnDirectoryAndSystem},
+    {"MissingFolderAlteredSearchPath", Library::Nothing, LOAD_WITH_ALTERED_SEARCH_PATH},
 };
 
 void RunLoad(const Load &spec)
 {
     BeginRow();
-    Row row("LoadLibraryExA", spec.name);
-    const std::string folder = spec.folder != NULL ? spec.folder : "Missing";
-    if (spec.folder != NULL)
-        MakeFolder(Folder() + L"\\" + Wide(folder));
-    const std::string path = AnsiFolder() + "\\" + folder + "\\instaide.dll";
-    row.Expect(LoadLibraryExA(path.c_str(), NULL, spec.flags) == NULL, "loads a library");
+    const std::string path = AnsiFolder() + "\\PALM\\instaide.dll";
+    if (spec.library != Library::Nothing)
+        MakeFolder(Folder() + L"\\PALM");
+    if (spec.library == Library::There)
+        PlaceLibrary(path);
+    HMODULE module = NULL;
+    {
+        Row row("LoadLibraryExA", spec.name);
+        module = LoadLibraryExA(path.c_str(), NULL, spec.flags);
+        row.Expect((module != NULL) == (spec.library == Library::There),
+                   module != NULL ? "loads a library" : "loads no library");
+    }
+    if (module == NULL)
+        return;
+    {
+        // As the run finds a library of another version.
+        Row row("GetProcAddress", std::string("EntryTheLibraryLacks, ") + spec.name);
+        row.Expect(GetProcAddress(module, "PltInstallFile") == NULL,
+                   "finds an entry that is not there");
+    }
+    Row row("FreeLibrary", spec.name);
+    row.ExpectEqual("returns", FreeLibrary(module), TRUE);
 }
 
 typedef BOOL(WINAPI *SetDefaultDllDirectoriesEntry)(DWORD directoryFlags);

@@ -43,6 +43,11 @@ void MakeFolder(const std::wstring &path, const wchar_t *hostShortName = NULL);
 // Makes the file `path`, an ANSI path of ASCII characters, holding `bytes`.
 void MakeFile(const std::string &path, const std::string &bytes);
 
+// Places at `path`, an ANSI path of ASCII characters, a library that
+// exports none of the install library's entries: on Windows a copy of one
+// of its own.
+void PlaceLibrary(const std::string &path);
+
 // Keeps the file `path` open, as another program would, with `access` and
 // `share` as CreateFile takes them, until the next row begins.
 void HoldOpen(const std::string &path, DWORD access, DWORD share);

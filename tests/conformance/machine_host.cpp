@@ -45,6 +45,11 @@ void MakeFile(const std::string &path, const std::string &bytes)
     StandIn.files[path].bytes = bytes;
 }
 
+void PlaceLibrary(const std::string &path)
+{
+    StandIn.libraries[path];
+}
+
 void HoldOpen(const std::string &path, DWORD access, DWORD share)
 {
     StandIn.files[path].heldAccess = access;

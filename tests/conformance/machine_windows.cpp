@@ -63,29 +63,44 @@ UINT BeginRow(UINT codePage)
     return codePage == CP_UTF8 ? CP_UTF8 : CP_ACP;
 }
 
-// In a folder of the run's own in the short form of the temporary folder.
+// A folder of the run's own in the short form of the temporary folder, on
+// a volume that keeps short names, as Windows' system volume does unless
+// told not to: the rows of short names need one.
+static std::wstring MakeRunFolder()
+{
+    wchar_t temporary[MAX_PATH];
+    wchar_t shortTemporary[MAX_PATH];
+    DWORD length = GetTempPathW(MAX_PATH, temporary);
+    Require(length != 0 && length < MAX_PATH, "GetTempPathW");
+    length = GetShortPathNameW(temporary, shortTemporary, MAX_PATH);
+    Require(length != 0 && length < MAX_PATH, "GetShortPathNameW of the temporary folder");
+    for (wchar_t character : std::wstring(shortTemporary))
+        Require(character < 0x80, "the temporary folder's short name is ASCII");
+    // A run that ended early leaves its folder behind, and Wine soon gives
+    // its process id to another process.
+    std::wstring folder;
+    for (DWORD number = GetCurrentProcessId();; ++number) {
+        wchar_t name[16];
+        std::swprintf(name, 16, L"TWC%05lX", number & 0xFFFFF);
+        folder = std::wstring(shortTemporary) + name;
+        if (CreateDirectoryW(folder.c_str(), NULL))
+            break;
+        Require(GetLastError() == ERROR_ALREADY_EXISTS, "the run's folder");
+    }
+    const std::wstring longName = folder + L"\\Long Name";
+    wchar_t shortName[MAX_PATH];
+    Require(CreateDirectoryW(longName.c_str(), NULL), "a folder with a long name");
+    DWORD shortLength = GetShortPathNameW(longName.c_str(), shortName, MAX_PATH);
+    RemoveDirectoryW(longName.c_str());
+    Require(shortLength != 0 && shortLength < MAX_PATH && longName != shortName,
+            "a short name on the temporary folder's volume");
+    return folder;
+}
+
 std::wstring Folder()
 {
-    if (root.empty()) {
-        wchar_t temporary[MAX_PATH];
-        wchar_t shortTemporary[MAX_PATH];
-        DWORD length = GetTempPathW(MAX_PATH, temporary);
-        Require(length != 0 && length < MAX_PATH, "GetTempPathW");
-        length = GetShortPathNameW(temporary, shortTemporary, MAX_PATH);
-        Require(length != 0 && length < MAX_PATH, "GetShortPathNameW of the temporary folder");
-        for (wchar_t character : std::wstring(shortTemporary))
-            Require(character < 0x80, "the temporary folder's short name is ASCII");
-        // A run that ended early leaves its folder behind, and Wine soon
-        // gives its process id to another process.
-        for (DWORD number = GetCurrentProcessId();; ++number) {
-            wchar_t name[16];
-            std::swprintf(name, 16, L"TWC%05lX", number & 0xFFFFF);
-            root = std::wstring(shortTemporary) + name;
-            if (CreateDirectoryW(root.c_str(), NULL))
-                break;
-            Require(GetLastError() == ERROR_ALREADY_EXISTS, "the run's folder");
-        }
-    }
+    if (root.empty())
+        root = MakeRunFolder();
     if (rowFolder.empty()) {
         wchar_t name[16];
         std::swprintf(name, 16, L"\\R%04u", static_cast<unsigned>(folders.size()));
@@ -118,6 +133,17 @@ void MakeFile(const std::string &path, const std::string &bytes)
                 written == bytes.size(),
             "WriteFile");
     CloseHandle(file);
+}
+
+void PlaceLibrary(const std::string &path)
+{
+    wchar_t system[MAX_PATH];
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    Require(length != 0 && length < MAX_PATH, "GetSystemDirectoryW");
+    const std::wstring library = std::wstring(system) + L"\\version.dll";
+    const std::wstring copy(path.begin(), path.end());
+    Require(CopyFileW(library.c_str(), copy.c_str(), TRUE), "CopyFileW");
+    files.push_back(path);
 }
 
 void HoldOpen(const std::string &path, DWORD access, DWORD share)
