@@ -715,6 +715,7 @@ void RunKernel32Entries()
 
 struct ListStep {
     const char *name;
+    const char *messageName;
     UINT message;
     WPARAM index;
     // The text CB_ADDSTRING adds or CB_GETLBTEXT gives.
@@ -725,48 +726,36 @@ struct ListStep {
 
 const std::string Name255(255, 'n');
 
-const std::vector<ListStep> ListSteps = {
-    {"NothingSelectedYet", CB_GETCURSEL, 0, "", CB_ERR, NULL},
-    {"FirstName", CB_ADDSTRING, 0, "Zed", 0, NULL},
-    {"SortedBefore", CB_ADDSTRING, 0, "amy", 0, NULL},
-    {"SortedBetweenIgnoringCase", CB_ADDSTRING, 0, "Bob", 1, NULL},
-    {"EmptyNameSortedFirst", CB_ADDSTRING, 0, "", 0, NULL},
-    {"LongestName", CB_ADDSTRING, 0, Name255, 3, NULL},
-    {"FirstSelected", CB_SETCURSEL, 0, "", 0, NULL},
-    {"Selection", CB_GETCURSEL, 0, "", 0, NULL},
-    {"Length", CB_GETLBTEXTLEN, 1, "", 3, NULL},
-    {"Text", CB_GETLBTEXT, 1, "amy", 3, NULL},
-    {"EmptyLength", CB_GETLBTEXTLEN, 0, "", 0, NULL},
-    {"EmptyText", CB_GETLBTEXT, 0, "", 0, NULL},
-    {"LongestLength", CB_GETLBTEXTLEN, 3, "", 255, NULL},
-    {"LongestText", CB_GETLBTEXT, 3, Name255, 255, NULL},
-    {"LengthPastTheEnd", CB_GETLBTEXTLEN, 5, "", CB_ERR, NULL},
-    {"TextPastTheEnd", CB_GETLBTEXT, 5, "", CB_ERR, NULL},
-    {"SelectingPastTheEnd", CB_SETCURSEL, 9, "", CB_ERR, NULL},
-    {"SelectionClearedPastTheEnd", CB_GETCURSEL, 0, "", CB_ERR, ComboBoxSetCurSelDoc},
-    {"SelectedAgain", CB_SETCURSEL, 4, "", 4, NULL},
-    {"SelectingNone", CB_SETCURSEL, static_cast<WPARAM>(-1), "", CB_ERR, NULL},
-    {"SelectionClearedByNone", CB_GETCURSEL, 0, "", CB_ERR, NULL},
-};
+// A message as the row names it, and its value.
+#define MESSAGE(message) #message, message
 
-const char *MessageName(UINT message)
-{
-    switch (message) {
-    case CB_ADDSTRING:
-        return "CB_ADDSTRING";
-    case CB_SETCURSEL:
-        return "CB_SETCURSEL";
-    case CB_GETCURSEL:
-        return "CB_GETCURSEL";
-    case CB_GETLBTEXTLEN:
-        return "CB_GETLBTEXTLEN";
-    }
-    return "CB_GETLBTEXT";
-}
+const std::vector<ListStep> ListSteps = {
+    {"NothingSelectedYet", MESSAGE(CB_GETCURSEL), 0, "", CB_ERR, NULL},
+    {"FirstName", MESSAGE(CB_ADDSTRING), 0, "Zed", 0, NULL},
+    {"SortedBefore", MESSAGE(CB_ADDSTRING), 0, "amy", 0, NULL},
+    {"SortedBetweenIgnoringCase", MESSAGE(CB_ADDSTRING), 0, "Bob", 1, NULL},
+    {"EmptyNameSortedFirst", MESSAGE(CB_ADDSTRING), 0, "", 0, NULL},
+    {"LongestName", MESSAGE(CB_ADDSTRING), 0, Name255, 3, NULL},
+    {"FirstSelected", MESSAGE(CB_SETCURSEL), 0, "", 0, NULL},
+    {"Selection", MESSAGE(CB_GETCURSEL), 0, "", 0, NULL},
+    {"Length", MESSAGE(CB_GETLBTEXTLEN), 1, "", 3, NULL},
+    {"Text", MESSAGE(CB_GETLBTEXT), 1, "amy", 3, NULL},
+    {"EmptyLength", MESSAGE(CB_GETLBTEXTLEN), 0, "", 0, NULL},
+    {"EmptyText", MESSAGE(CB_GETLBTEXT), 0, "", 0, NULL},
+    {"LongestLength", MESSAGE(CB_GETLBTEXTLEN), 3, "", 255, NULL},
+    {"LongestText", MESSAGE(CB_GETLBTEXT), 3, Name255, 255, NULL},
+    {"LengthPastTheEnd", MESSAGE(CB_GETLBTEXTLEN), 5, "", CB_ERR, NULL},
+    {"TextPastTheEnd", MESSAGE(CB_GETLBTEXT), 5, "", CB_ERR, NULL},
+    {"SelectingPastTheEnd", MESSAGE(CB_SETCURSEL), 9, "", CB_ERR, NULL},
+    {"SelectionClearedPastTheEnd", MESSAGE(CB_GETCURSEL), 0, "", CB_ERR, ComboBoxSetCurSelDoc},
+    {"SelectedAgain", MESSAGE(CB_SETCURSEL), 4, "", 4, NULL},
+    {"SelectingNone", MESSAGE(CB_SETCURSEL), static_cast<WPARAM>(-1), "", CB_ERR, NULL},
+    {"SelectionClearedByNone", MESSAGE(CB_GETCURSEL), 0, "", CB_ERR, NULL},
+};
 
 void RunListStep(HWND dialog, const ListStep &spec)
 {
-    Row row(MessageName(spec.message), spec.name, spec.wineDiffers);
+    Row row(spec.messageName, spec.name, spec.wineDiffers);
     // The size of the program's SelectedUserName.
     Guarded<char> text(SelectedUserNameSize);
     LPARAM lParam = spec.message == CB_ADDSTRING   ? reinterpret_cast<LPARAM>(spec.text.c_str())
