@@ -199,7 +199,8 @@ struct Unopened {
 
 const std::vector<Unopened> Unopeneds = {
     {"Missing", [] {}},
-    {"Locked", [] { StandIn.files[ListPath].opens = false; }},
+    // Another program holds it open and shares nothing.
+    {"Locked", [] { StandIn.files[ListPath].heldAccess = GENERIC_READ | GENERIC_WRITE; }},
     {"NoProgramPath",
      [] {
          StandIn.files[ListPath].bytes = "a.prc\n";
@@ -214,14 +215,17 @@ const std::vector<Unopened> Unopeneds = {
      }},
     {"ListPathTooLongWithoutShortName",
      [] {
-         std::string directory = "C:\\" + std::string(231, 'd') + "\\";
+         const std::string folder = "C:\\" + std::string(231, 'd');
+         const std::string directory = folder + "\\";
          StandIn.modulePath = Wide(directory + "I.exe");
+         StandIn.folders[Wide(folder)] = Wide(folder);
          StandIn.files[(directory + "TellwickPalm Files.txt").substr(0, 255)] = StandInFile();
      }},
     // A volume that keeps no short names: the best fit is never used.
     {"NoAnsiSpellingWithoutShortName",
      [] {
          StandIn.modulePath = L"C:\\\u0141\u00f3d\u017a\\Install.exe";
+         StandIn.folders[L"C:\\\u0141\u00f3d\u017a"] = L"C:\\\u0141\u00f3d\u017a";
          StandIn
              .files["C:\\L\xF3"
                     "dz\\TellwickPalm Files.txt"]
@@ -230,7 +234,7 @@ const std::vector<Unopened> Unopeneds = {
     {"ShortNameWithoutAnsiSpelling",
      [] {
          StandIn.modulePath = L"C:\\\u8868 Handheld\\Install.exe";
-         StandIn.shortNames[L"C:\\\u8868 Handheld\\"] = L"C:\\\u8868HAND~1\\";
+         StandIn.folders[L"C:\\\u8868 Handheld"] = L"C:\\\u8868HAND~1";
      }},
     // A program path without a directory is never taken as relative to the
     // working directory.
@@ -279,14 +283,14 @@ struct ProgramFolder {
     const char *name;
     std::wstring programPath;
     UINT codePage;
-    std::map<std::wstring, std::wstring> shortNames;
+    std::map<std::wstring, std::wstring> folders;
     std::string directory; // as each full path begins
 };
 
 const std::vector<ProgramFolder> ProgramFolders = {
     // The directory's name is one double-byte character whose second byte
     // is 0x5C, and so is the file's.
-    {"DoubleByteCharacters", L"C:\\\x955C\\\x955C.exe", 932, {}, "C:\\\x95\x5C\\"},
+    {"DoubleByteCharacters", L"C:\\\u8868\\\u8868.exe", 932, {}, "C:\\\x95\x5C\\"},
     {"LettersOfTheCodePage", L"C:\\Caf\u00e9\\Install.exe", 1252, {}, "C:\\Caf\xE9\\"},
     // Only the directory is spelt in ANSI text, never the file's own name.
     {"FileNameWithoutAnsiSpelling",
@@ -298,18 +302,18 @@ const std::vector<ProgramFolder> ProgramFolders = {
     {"LookAlike",
      L"C:\\\u0141\u00f3d\u017a\\Install.exe",
      1252,
-     {{L"C:\\\u0141\u00f3d\u017a\\", L"C:\\LODZ~1\\"}},
+     {{L"C:\\\u0141\u00f3d\u017a", L"C:\\LODZ~1"}},
      "C:\\LODZ~1\\"},
     // Best fit would make this character a separator: "C:\a\b\".
     {"FullWidthBackslash",
      L"C:\\a\xFF3Cb\\Install.exe",
      1252,
-     {{L"C:\\a\xFF3Cb\\", L"C:\\AB~1\\"}},
+     {{L"C:\\a\xFF3Cb", L"C:\\AB~1"}},
      "C:\\AB~1\\"},
     {"SurrogatePair",
      L"C:\\Tellwick \xD83C\xDFAE files\\Install.exe",
      1252,
-     {{L"C:\\Tellwick \xD83C\xDFAE files\\", L"C:\\TELLWI~1\\"}},
+     {{L"C:\\Tellwick \xD83C\xDFAE files", L"C:\\TELLWI~1"}},
      "C:\\TELLWI~1\\"},
     {"Utf8CodePage",
      L"C:\\\u0141\u00f3d\u017a\\Install.exe",
@@ -320,13 +324,13 @@ const std::vector<ProgramFolder> ProgramFolders = {
     {"Utf8CodePageLoneSurrogate",
      L"C:\\a\xD800\\Install.exe",
      CP_UTF8,
-     {{L"C:\\a\xD800\\", L"C:\\A~1\\"}},
+     {{L"C:\\a\xD800", L"C:\\A~1"}},
      "C:\\A~1\\"},
     // 234 bytes leave no room for the list's 22.
     {"TooLongForTheListName",
      Wide("C:\\" + std::string(230, 'd') + "\\Install.exe"),
      1252,
-     {{Wide("C:\\" + std::string(230, 'd') + "\\"), L"C:\\DDDDDD~1\\"}},
+     {{Wide("C:\\" + std::string(230, 'd')), L"C:\\DDDDDD~1"}},
      "C:\\DDDDDD~1\\"},
 };
 
@@ -340,12 +344,12 @@ TEST_P(ProgramFolderTest, NamesExactlyTheProgramsDirectory)
     const ProgramFolder &folder = GetParam();
     StandIn.modulePath = folder.programPath;
     StandIn.codePage = folder.codePage;
-    StandIn.shortNames = folder.shortNames;
+    StandIn.folders = folder.folders;
     StandIn.files[folder.directory + "TellwickPalm Files.txt"].bytes = "a.prc\nsub\\b.pdb\n";
     EXPECT_TRUE(Install());
     EXPECT_EQ(Requests(), (std::vector<std::string>{folder.directory + "a.prc",
                                                     folder.directory + "sub\\b.pdb"}));
-    EXPECT_EQ(EventsStartingWith("GetShortPathNameW").size(), folder.shortNames.size());
+    EXPECT_EQ(EventsStartingWith("GetShortPathNameW").size(), folder.folders.size());
 }
 
 // A name for which the directory's long name leaves no room goes after its
@@ -353,9 +357,10 @@ TEST_P(ProgramFolderTest, NamesExactlyTheProgramsDirectory)
 TEST_F(InstallListTest, NameTooLongForTheLongDirectoryTakesTheShortName)
 {
     // 201 bytes: room for the list's name, but not for 60 bytes more.
-    const std::string directory = "C:\\" + std::string(196, 'd') + "\\";
+    const std::string folder = "C:\\" + std::string(196, 'd');
+    const std::string directory = folder + "\\";
     StandIn.modulePath = Wide(directory + "Install.exe");
-    StandIn.shortNames[Wide(directory)] = L"C:\\DDDDDD~1\\";
+    StandIn.folders[Wide(folder)] = L"C:\\DDDDDD~1";
     const std::string longName = std::string(56, 'n') + ".prc";
     StandIn.files[directory + "TellwickPalm Files.txt"].bytes = "a.prc\n" + longName + "\nb.pdb\n";
     EXPECT_TRUE(Install());

@@ -336,7 +336,7 @@ struct DirectoryName {
     const char *name;
     StandInValue value;
     UINT codePage;
-    std::map<std::wstring, std::wstring> shortNames;
+    std::map<std::wstring, std::wstring> folders;
     // The library path asked for; "" when the run reports the library
     // missing, or for NotFound the directory.
     std::string loaded;
@@ -358,14 +358,20 @@ const std::vector<DirectoryName> DirectoryNames = {
      1252,
      {{L"C:\\\u8868", L"C:\\8868~1"}},
      "C:\\8868~1\\instaide.dll"},
-    {"NoShortName", RegistryText(L"C:\\Pa\u0142m"), 1252, {}, ""},
+    // A volume that keeps no short names gives the long name back.
+    {"NoShortName",
+     RegistryText(L"C:\\Pa\u0142m"),
+     1252,
+     {{L"C:\\Pa\u0142m", L"C:\\Pa\u0142m"}},
+     ""},
+    {"NoSuchFolder", RegistryText(L"C:\\Pa\u0142m"), 1252, {}, ""},
     {"TooLongForTheLibraryNameTakesTheShortName",
      RegistryText(Long247),
      1252,
      {{Long247, L"C:\\DDDDDD~1"}},
      "C:\\DDDDDD~1\\instaide.dll"},
     // The second byte of this character is 0x5C, a backslash.
-    {"DoubleByteCharacter", RegistryText(L"C:\\\x955C"), 932, {}, "C:\\\x95\x5C\\instaide.dll"},
+    {"DoubleByteCharacter", RegistryText(L"C:\\\u8868"), 932, {}, "C:\\\x95\x5C\\instaide.dll"},
     {"Utf8CodePage", RegistryText(L"C:\\Pa\u0142m"), CP_UTF8, {}, "C:\\Pa\xC5\x82m\\instaide.dll"},
     // Text types are read as text and never expanded; a list of texts gives
     // its first.
@@ -402,7 +408,7 @@ TEST_P(RunDirectoryNameTest, LoadsTheLibraryFromTheDirectoryTheRegistryNames)
     const DirectoryName &name = GetParam();
     StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Path"] = name.value;
     StandIn.codePage = name.codePage;
-    StandIn.shortNames = name.shortNames;
+    StandIn.folders = name.folders;
     if (!name.loaded.empty() && name.loaded != NotFound)
         PlaceInstAide(name.loaded);
     EXPECT_EQ(RunProgram(), 0);
@@ -424,7 +430,7 @@ TEST_P(RunDirectoryNameTest, LoadsTheLibraryFromTheDirectoryTheRegistryNames)
 TEST_F(ProgramTest, DirectoryWithoutAnsiSpellingJoinsTheDllSearchByItsLongName)
 {
     SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, L"C:\\Pa\u0142m");
-    StandIn.shortNames[L"C:\\Pa\u0142m"] = L"C:\\PALM~1";
+    StandIn.folders[L"C:\\Pa\u0142m"] = L"C:\\PALM~1";
     PlaceInstAide("C:\\PALM~1\\instaide.dll");
     RunProgram();
     EXPECT_EQ(EventsStartingWith("AddDllDirectory "),

@@ -35,6 +35,7 @@ std::vector<std::pair<HKEY, std::string>> keys;
 std::vector<const StandInLibrary *> modules;
 std::vector<OpenFile> openFiles;
 DialogState dialog;
+DWORD lastError;
 
 HMODULE const Kernel32Handle = reinterpret_cast<HMODULE>(0x7C800000);
 HWND const DialogHandle = reinterpret_cast<HWND>(0xD1A0);
@@ -209,22 +210,90 @@ LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-// How the stand-in spells text in its ANSI code pages. Enough of each to
-// show what the program must get right, not Windows' tables:
-// - 1252: a character below U+0100 is the byte of its value. A few others
-//   have a best fit, a look-alike that Windows gives unless told not to;
-//   the rest, and each half of a surrogate pair, become '?'.
-// - 932: a character below U+0080 is its byte; a character U+XXYY whose XX
-//   is one of the code page's lead bytes is the two bytes XX YY, so that a
-//   second byte may be 0x5C, as it is for \u8868; the rest become '?'.
+// How the stand-in spells text in its ANSI code pages: as Windows does, by
+// Microsoft's tables for them, but only for the characters that show what
+// the program must get right, not the whole of them:
+// - 1252: a byte is the character of its value, but for the code page's own
+//   characters at 0x80 to 0x9F (the euro sign at 0x80, ...).
+// - 932: a byte below 0x80 is the character of its value, one from 0xA1 to
+//   0xDF a half-width katakana; a lead byte and the next byte are one of
+//   DoubleBytes932, among them \u8868, whose second byte is 0x5C. Other bytes
+//   the stand-in takes for no text.
+// - In both, a character without a spelling takes its look-alike from
+//   BestFits unless WC_NO_BEST_FIT_CHARS says not to; the rest, and each
+//   half of a surrogate pair, become '?', the default character.
 // - 65001: UTF-8, where a lone half of a surrogate pair is an error.
-const std::map<wchar_t, char> BestFits1252 = {
-    {0x0141, 'L'}, {0x0142, 'l'}, {0x017A, 'z'}, {0xFF3C, '\\'}};
+const wchar_t Windows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-bool IsLeadByte(unsigned byte)
+struct DoubleByte {
+    wchar_t character;
+    BYTE lead;
+    BYTE trail;
+};
+
+const DoubleByte DoubleBytes932[] = {{0x8868, 0x95, 0x5C}, {0xFF3C, 0x81, 0x5F}};
+
+struct BestFit {
+    UINT codePage;
+    wchar_t character;
+    char byte;
+};
+
+// Polish letters as their Latin look-alikes; the full-width backslash in
+// 1252 and the yen sign in 932 as a backslash, a separator.
+const BestFit BestFits[] = {{1252, 0x0141, 'L'},
+                            {1252, 0x0142, 'l'},
+                            {1252, 0x017A, 'z'},
+                            {1252, 0xFF3C, '\\'},
+                            {932, 0x00A5, '\\'}};
+
+// The bytes that spell `character` exactly in the ANSI code page; none
+// where it has no spelling.
+std::string Spelling(wchar_t character)
 {
-    return StandIn.codePage == 932 &&
-           ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+    unsigned c = static_cast<unsigned>(character);
+    if (StandIn.codePage == 1252) {
+        if (c >= 0x80 && c < 0xA0 && Windows1252High[c - 0x80] != 0)
+            return "";
+        if (c < 0x100)
+            return std::string(1, static_cast<char>(c));
+        const wchar_t *own = std::find(Windows1252High, Windows1252High + 32, character);
+        return own == Windows1252High + 32
+                   ? ""
+                   : std::string(1, static_cast<char>(0x80 + (own - Windows1252High)));
+    }
+    if (c < 0x80)
+        return std::string(1, static_cast<char>(c));
+    if (c >= 0xFF61 && c <= 0xFF9F)
+        return std::string(1, static_cast<char>(c - 0xFF61 + 0xA1));
+    for (const DoubleByte &pair : DoubleBytes932)
+        if (pair.character == character)
+            return {static_cast<char>(pair.lead), static_cast<char>(pair.trail)};
+    return "";
+}
+
+// The character that the `length` bytes at `bytes` begin with, or -1 where
+// they begin with no character; `size` tells how many bytes it took.
+long Character(const BYTE *bytes, size_t length, size_t &size)
+{
+    BYTE byte = bytes[0];
+    size = 1;
+    if (StandIn.codePage == 1252)
+        return byte >= 0x80 && byte < 0xA0 && Windows1252High[byte - 0x80] != 0
+                   ? Windows1252High[byte - 0x80]
+                   : byte;
+    if (byte < 0x80)
+        return byte;
+    if (byte >= 0xA1 && byte <= 0xDF)
+        return 0xFF61 + byte - 0xA1;
+    size = 2;
+    for (const DoubleByte &pair : DoubleBytes932)
+        if (length >= 2 && pair.lead == byte && pair.trail == bytes[1])
+            return pair.character;
+    return -1;
 }
 
 bool IsSurrogate(unsigned unit, unsigned first)
@@ -261,21 +330,26 @@ std::string Ansi(const std::wstring &text, bool bestFit, bool &usedDefault, bool
         return ToUtf8(text, invalid);
     std::string ansi;
     for (wchar_t character : text) {
-        unsigned c = static_cast<unsigned>(character);
-        auto fit = BestFits1252.find(character);
-        if (c < (StandIn.codePage == 932 ? 0x80u : 0x100u)) {
-            ansi += static_cast<char>(c);
-        } else if (c <= 0xFFFF && IsLeadByte(c >> 8)) {
-            ansi += static_cast<char>(c >> 8);
-            ansi += static_cast<char>(c & 0xFF);
-        } else if (bestFit && StandIn.codePage == 1252 && fit != BestFits1252.end()) {
-            ansi += fit->second;
-        } else {
-            ansi += '?';
+        std::string spelling = Spelling(character);
+        for (const BestFit &fit : BestFits)
+            if (bestFit && spelling.empty() && fit.codePage == StandIn.codePage &&
+                fit.character == character)
+                spelling = fit.byte;
+        if (spelling.empty()) {
+            spelling = "?";
             usedDefault = true;
         }
+        ansi += spelling;
     }
     return ansi;
+}
+
+// A call's failure: `error` as the last error, `result` returned.
+template <typename Result>
+Result Failure(DWORD error, Result result)
+{
+    lastError = error;
+    return result;
 }
 
 BOOL WINAPI StandInSetDefaultDllDirectories(DWORD directoryFlags)
@@ -311,6 +385,7 @@ void ResetStandIn()
     modules.clear();
     openFiles.clear();
     dialog = DialogState();
+    lastError = 0;
 }
 
 std::string Utf8(const std::wstring &text)
@@ -439,14 +514,22 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
     size_t copied = std::min<size_t>(path.size(), size - 1);
     std::wmemcpy(fileName, path.data(), copied);
     fileName[copied] = L'\0';
-    return path.size() < size ? static_cast<DWORD>(path.size()) : size;
+    return path.size() < size ? static_cast<DWORD>(path.size())
+                              : Failure(ERROR_INSUFFICIENT_BUFFER, size);
 }
 
 DWORD WINAPI GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size)
 {
     StandIn.events.push_back("GetShortPathNameW " + Utf8(longPath));
-    auto found = StandIn.shortNames.find(longPath);
-    const std::wstring name = found == StandIn.shortNames.end() ? longPath : found->second;
+    // The folder is known without a separator at its end; the path asked
+    // for keeps its own.
+    std::wstring folder = longPath;
+    const std::wstring end = !folder.empty() && folder.back() == L'\\' ? L"\\" : L"";
+    folder.resize(folder.size() - end.size());
+    auto found = StandIn.folders.find(folder);
+    if (found == StandIn.folders.end())
+        return Failure(ERROR_FILE_NOT_FOUND, 0);
+    const std::wstring name = found->second + end;
     // Too small a buffer is told by the size needed, its zero counted.
     if (name.size() >= size)
         return static_cast<DWORD>(name.size() + 1);
@@ -460,21 +543,20 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int leng
     if (codePage != CP_ACP || flags != MB_ERR_INVALID_CHARS || length < 0 ||
         StandIn.codePage == CP_UTF8)
         Fail("MultiByteToWideChar with arguments the program never passes");
+    if (length == 0)
+        return Failure(ERROR_INVALID_PARAMETER, 0);
     const BYTE *bytes = reinterpret_cast<const BYTE *>(text);
     int count = 0;
-    for (int i = 0; i < length; ++i) {
-        wchar_t character = bytes[i];
-        if (IsLeadByte(bytes[i])) {
-            if (i + 1 == length)
-                return 0; // ERROR_NO_UNICODE_TRANSLATION
-            character = static_cast<wchar_t>(bytes[i] << 8 | bytes[i + 1]);
-            ++i;
-        }
+    for (size_t i = 0, size; i < static_cast<size_t>(length); i += size) {
+        long character = Character(bytes + i, length - i, size);
+        if (character < 0)
+            return Failure(ERROR_NO_UNICODE_TRANSLATION, 0);
+        // A text that does not fit fills the buffer and fails.
         if (count == wideSize)
-            return 0; // ERROR_INSUFFICIENT_BUFFER, with the buffer filled
-        wide[count++] = character;
+            return Failure(ERROR_INSUFFICIENT_BUFFER, 0);
+        wide[count++] = static_cast<wchar_t>(character);
     }
-    return count; // 0 for no bytes: ERROR_INVALID_PARAMETER
+    return count;
 }
 
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text,
@@ -485,25 +567,46 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wid
     // As on Windows, UTF-8 takes neither the best-fit flag nor a place for
     // the used-default flag, and the other code pages no error flag.
     bool utf8 = StandIn.codePage == CP_UTF8;
-    if ((flags & ~(utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS)) != 0 ||
-        (utf8 && usedDefaultChar != NULL))
-        return 0; // ERROR_INVALID_FLAGS, ERROR_INVALID_PARAMETER
+    if ((flags & ~(utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS)) != 0)
+        return Failure(ERROR_INVALID_FLAGS, 0);
+    if (utf8 && usedDefaultChar != NULL)
+        return Failure(ERROR_INVALID_PARAMETER, 0);
     bool usedDefault = false;
     bool invalid = false;
     std::string ansi = Ansi(wide, (flags & WC_NO_BEST_FIT_CHARS) == 0, usedDefault, invalid);
     ansi += '\0';
     if (invalid && (flags & WC_ERR_INVALID_CHARS) != 0)
-        return 0; // ERROR_NO_UNICODE_TRANSLATION
+        return Failure(ERROR_NO_UNICODE_TRANSLATION, 0);
     if (usedDefaultChar != NULL)
         *usedDefaultChar = usedDefault;
     // A text that does not fit fills the buffer and fails.
     std::memcpy(text, ansi.data(), std::min<size_t>(ansi.size(), size));
-    return ansi.size() <= static_cast<size_t>(size) ? static_cast<int>(ansi.size()) : 0;
+    if (ansi.size() > static_cast<size_t>(size))
+        return Failure(ERROR_INSUFFICIENT_BUFFER, 0);
+    return static_cast<int>(ansi.size());
 }
 
 UINT WINAPI GetACP()
 {
     return StandIn.codePage;
+}
+
+DWORD WINAPI GetLastError()
+{
+    return lastError;
+}
+
+void WINAPI SetLastError(DWORD error)
+{
+    lastError = error;
+}
+
+// Whether a handle sharing only `share` keeps another from opening with
+// `access`.
+static bool Denies(DWORD access, DWORD share)
+{
+    return ((access & GENERIC_READ) != 0 && (share & FILE_SHARE_READ) == 0) ||
+           ((access & GENERIC_WRITE) != 0 && (share & FILE_SHARE_WRITE) == 0);
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
@@ -517,8 +620,13 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
     if (security != NULL || templateFile != NULL || (flags & ~FILE_ATTRIBUTE_NORMAL) != 0)
         Fail("CreateFileA with arguments the program never passes");
     auto file = StandIn.files.find(fileName);
-    if (file == StandIn.files.end() || !file->second.opens)
-        return INVALID_HANDLE_VALUE;
+    if (file == StandIn.files.end())
+        return Failure(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    // Each handle must share what the other's access asks for.
+    const StandInFile &held = file->second;
+    if (held.heldAccess != 0 &&
+        (Denies(access, held.heldShare) || Denies(held.heldAccess, shareMode)))
+        return Failure(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
     openFiles.push_back(OpenFile{&file->second, 0});
     ++StandIn.openFiles;
     return HandleFor<HANDLE>(openFiles.size() - 1, FileBase);
@@ -557,9 +665,10 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPR
 {
     StandIn.events.push_back("DialogBoxParamA " +
                              std::to_string(reinterpret_cast<uintptr_t>(templateName)));
-    if (templateName != MAKEINTRESOURCEA(IDD_USER_SELECTION) || owner != NULL)
-        Fail("DialogBoxParamA for a template or owner the program does not have");
-    if (StandIn.dialogCannotBeCreated)
+    if (owner != NULL)
+        Fail("DialogBoxParamA with an owner the program never passes");
+    // The program's resources hold no other template.
+    if (templateName != MAKEINTRESOURCEA(IDD_USER_SELECTION) || StandIn.dialogCannotBeCreated)
         return -1;
     dialog = DialogState();
     dialog.active = true;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/win32_stand_in/win32_stand_in.h"
+#include "win32_stand_in.h"
 
 // A registry value as Windows keeps it: text of type REG_SZ and its kin is
 // stored as UTF-16, here as the host's wchar_t.
@@ -28,7 +28,10 @@ struct StandInLibrary {
 
 struct StandInFile {
     std::string bytes;
-    bool opens = true;                      // false: the file exists but cannot be opened
+    // Another program's handle on the file: the access it was opened with
+    // (0: there is none) and the sharing it allows.
+    DWORD heldAccess = 0;
+    DWORD heldShare = 0;
     size_t readFailsAt = std::string::npos; // a read at or past this offset fails
 };
 
@@ -66,9 +69,10 @@ struct Win32StandIn {
     std::map<std::string, StandInFile> files;
     std::wstring modulePath = L"C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
     bool modulePathFails = false;
-    // Short (8.3) names by long path; a path without one is its own short
-    // name, as on a volume that keeps none.
-    std::map<std::wstring, std::wstring> shortNames;
+    // The folders that exist, by long path without a separator at its end,
+    // each with its short (8.3) path: itself where its volume keeps no short
+    // names.
+    std::map<std::wstring, std::wstring> folders;
     // The ANSI code page: 1252, 932 or 65001, converted as win32_stand_in.cpp
     // says.
     UINT codePage = 1252;
@@ -100,7 +104,7 @@ struct Win32StandIn {
 extern Win32StandIn StandIn;
 
 // Back to a machine with nothing on it: no registry values, no libraries, no
-// files, no short names, code page 1252, nothing recorded.
+// files, no folders, code page 1252, no last error, nothing recorded.
 void ResetStandIn();
 
 // A wide text as UTF-8, as events and tests spell it.
