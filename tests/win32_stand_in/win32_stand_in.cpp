@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <strings.h>
 
+#include "tests/flag_names.h"
 #include "user_selection/user_selection_resources.h"
 
 Win32StandIn StandIn;
@@ -60,13 +61,6 @@ const uintptr_t KeyBase = 0x4000;
 const uintptr_t ModuleBase = 0x50000;
 const uintptr_t FileBase = 0x6000;
 
-struct FlagName {
-    DWORD flag;
-    const char *name;
-};
-
-#define FLAG_NAME(flag) (FlagName{flag, #flag})
-
 // Flags as events spell them, in the order each call's table lists them.
 const FlagName LoaderFlags[] = {
     FLAG_NAME(LOAD_WITH_ALTERED_SEARCH_PATH), FLAG_NAME(LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR),
@@ -75,30 +69,7 @@ const FlagName KeyAccess[] = {FLAG_NAME(KEY_READ)};
 const FlagName FileAccess[] = {FLAG_NAME(GENERIC_READ)};
 const FlagName FileShare[] = {FLAG_NAME(FILE_SHARE_READ), FLAG_NAME(FILE_SHARE_WRITE)};
 // A disposition is one value, not bits; the program passes only this one.
-const FlagName FileDisposition[] = {FLAG_NAME(OPEN_EXISTING)};
-
-// The names of the flags set in `value`, joined by '|'; bits that no name
-// stands for follow as one hexadecimal number, and no bits at all are "0".
-template <size_t Count>
-std::string FlagNames(DWORD value, const FlagName (&names)[Count])
-{
-    std::string spelled;
-    auto add = [&spelled](const std::string &part) {
-        spelled += (spelled.empty() ? "" : "|") + part;
-    };
-    for (const FlagName &name : names) {
-        if ((value & name.flag) == name.flag) {
-            add(name.name);
-            value &= ~name.flag;
-        }
-    }
-    if (value != 0) {
-        char bits[16];
-        std::snprintf(bits, sizeof bits, "0x%X", static_cast<unsigned>(value));
-        add(bits);
-    }
-    return spelled.empty() ? "0" : spelled;
-}
+const FlagName FileDisposition[] = {FIELD_NAME(~DWORD(0), OPEN_EXISTING)};
 
 std::string RootName(HKEY root)
 {

@@ -2,215 +2,176 @@
 
 #include <cwchar>
 
+#include "tests/flag_names.h"
+
 namespace {
 
-// A named value of the bits under mask; a type field such as BS_TYPEMASK has
-// one entry for each of its values, 0 included.
-struct Flag {
-    DWORD mask;
-    DWORD value;
-    const wchar_t *name;
-};
-
-#define FLAG(name) (Flag{name, name, L## #name})
-#define TYPE(mask, name) (Flag{mask, name, L## #name})
-
-const Flag WindowFlags[] = {
-    FLAG(WS_POPUP),
-    FLAG(WS_CHILD),
-    FLAG(WS_MINIMIZE),
-    FLAG(WS_VISIBLE),
-    FLAG(WS_DISABLED),
-    FLAG(WS_CLIPSIBLINGS),
-    FLAG(WS_CLIPCHILDREN),
-    FLAG(WS_MAXIMIZE),
-    TYPE(WS_CAPTION, WS_CAPTION),
-    TYPE(WS_CAPTION, WS_BORDER),
-    TYPE(WS_CAPTION, WS_DLGFRAME),
-    FLAG(WS_VSCROLL),
-    FLAG(WS_HSCROLL),
-    FLAG(WS_SYSMENU),
-    FLAG(WS_THICKFRAME),
+const FlagName WindowFlags[] = {
+    FLAG_NAME(WS_POPUP),
+    FLAG_NAME(WS_CHILD),
+    FLAG_NAME(WS_MINIMIZE),
+    FLAG_NAME(WS_VISIBLE),
+    FLAG_NAME(WS_DISABLED),
+    FLAG_NAME(WS_CLIPSIBLINGS),
+    FLAG_NAME(WS_CLIPCHILDREN),
+    FLAG_NAME(WS_MAXIMIZE),
+    FIELD_NAME(WS_CAPTION, WS_CAPTION),
+    FIELD_NAME(WS_CAPTION, WS_BORDER),
+    FIELD_NAME(WS_CAPTION, WS_DLGFRAME),
+    FLAG_NAME(WS_VSCROLL),
+    FLAG_NAME(WS_HSCROLL),
+    FLAG_NAME(WS_SYSMENU),
+    FLAG_NAME(WS_THICKFRAME),
 };
 
 // The same two bits mean one thing on a control and another on a window of its own.
-const Flag ControlFlags[] = {FLAG(WS_GROUP), FLAG(WS_TABSTOP)};
-const Flag TopLevelFlags[] = {FLAG(WS_MINIMIZEBOX), FLAG(WS_MAXIMIZEBOX)};
+const FlagName ControlFlags[] = {FLAG_NAME(WS_GROUP), FLAG_NAME(WS_TABSTOP)};
+const FlagName TopLevelFlags[] = {FLAG_NAME(WS_MINIMIZEBOX), FLAG_NAME(WS_MAXIMIZEBOX)};
 
-const Flag DialogFlags[] = {
-    FLAG(DS_ABSALIGN),     FLAG(DS_SYSMODAL),      FLAG(DS_3DLOOK),  FLAG(DS_FIXEDSYS),
-    FLAG(DS_NOFAILCREATE), FLAG(DS_LOCALEDIT),     FLAG(DS_SETFONT), FLAG(DS_MODALFRAME),
-    FLAG(DS_NOIDLEMSG),    FLAG(DS_SETFOREGROUND), FLAG(DS_CONTROL), FLAG(DS_CENTER),
-    FLAG(DS_CENTERMOUSE),  FLAG(DS_CONTEXTHELP),
+const FlagName DialogFlags[] = {
+    FLAG_NAME(DS_ABSALIGN),      FLAG_NAME(DS_SYSMODAL),     FLAG_NAME(DS_3DLOOK),
+    FLAG_NAME(DS_FIXEDSYS),      FLAG_NAME(DS_NOFAILCREATE), FLAG_NAME(DS_LOCALEDIT),
+    FLAG_NAME(DS_SETFONT),       FLAG_NAME(DS_MODALFRAME),   FLAG_NAME(DS_NOIDLEMSG),
+    FLAG_NAME(DS_SETFOREGROUND), FLAG_NAME(DS_CONTROL),      FLAG_NAME(DS_CENTER),
+    FLAG_NAME(DS_CENTERMOUSE),   FLAG_NAME(DS_CONTEXTHELP),
 };
 
-const Flag ButtonFlags[] = {
-    TYPE(BS_TYPEMASK, BS_PUSHBUTTON),
-    TYPE(BS_TYPEMASK, BS_DEFPUSHBUTTON),
-    TYPE(BS_TYPEMASK, BS_CHECKBOX),
-    TYPE(BS_TYPEMASK, BS_AUTOCHECKBOX),
-    TYPE(BS_TYPEMASK, BS_RADIOBUTTON),
-    TYPE(BS_TYPEMASK, BS_3STATE),
-    TYPE(BS_TYPEMASK, BS_AUTO3STATE),
-    TYPE(BS_TYPEMASK, BS_GROUPBOX),
-    TYPE(BS_TYPEMASK, BS_USERBUTTON),
-    TYPE(BS_TYPEMASK, BS_AUTORADIOBUTTON),
-    TYPE(BS_TYPEMASK, BS_OWNERDRAW),
-    FLAG(BS_LEFTTEXT),
-    FLAG(BS_ICON),
-    FLAG(BS_BITMAP),
-    TYPE(BS_CENTER, BS_CENTER),
-    TYPE(BS_CENTER, BS_LEFT),
-    TYPE(BS_CENTER, BS_RIGHT),
-    TYPE(BS_VCENTER, BS_VCENTER),
-    TYPE(BS_VCENTER, BS_TOP),
-    TYPE(BS_VCENTER, BS_BOTTOM),
-    FLAG(BS_PUSHLIKE),
-    FLAG(BS_MULTILINE),
-    FLAG(BS_NOTIFY),
-    FLAG(BS_FLAT),
+const FlagName ButtonFlags[] = {
+    FIELD_NAME(BS_TYPEMASK, BS_PUSHBUTTON),
+    FIELD_NAME(BS_TYPEMASK, BS_DEFPUSHBUTTON),
+    FIELD_NAME(BS_TYPEMASK, BS_CHECKBOX),
+    FIELD_NAME(BS_TYPEMASK, BS_AUTOCHECKBOX),
+    FIELD_NAME(BS_TYPEMASK, BS_RADIOBUTTON),
+    FIELD_NAME(BS_TYPEMASK, BS_3STATE),
+    FIELD_NAME(BS_TYPEMASK, BS_AUTO3STATE),
+    FIELD_NAME(BS_TYPEMASK, BS_GROUPBOX),
+    FIELD_NAME(BS_TYPEMASK, BS_USERBUTTON),
+    FIELD_NAME(BS_TYPEMASK, BS_AUTORADIOBUTTON),
+    FIELD_NAME(BS_TYPEMASK, BS_OWNERDRAW),
+    FLAG_NAME(BS_LEFTTEXT),
+    FLAG_NAME(BS_ICON),
+    FLAG_NAME(BS_BITMAP),
+    FIELD_NAME(BS_CENTER, BS_CENTER),
+    FIELD_NAME(BS_CENTER, BS_LEFT),
+    FIELD_NAME(BS_CENTER, BS_RIGHT),
+    FIELD_NAME(BS_VCENTER, BS_VCENTER),
+    FIELD_NAME(BS_VCENTER, BS_TOP),
+    FIELD_NAME(BS_VCENTER, BS_BOTTOM),
+    FLAG_NAME(BS_PUSHLIKE),
+    FLAG_NAME(BS_MULTILINE),
+    FLAG_NAME(BS_NOTIFY),
+    FLAG_NAME(BS_FLAT),
 };
 
-const Flag ComboBoxFlags[] = {
-    TYPE(3, CBS_SIMPLE),         TYPE(3, CBS_DROPDOWN),
-    TYPE(3, CBS_DROPDOWNLIST),   FLAG(CBS_OWNERDRAWFIXED),
-    FLAG(CBS_OWNERDRAWVARIABLE), FLAG(CBS_AUTOHSCROLL),
-    FLAG(CBS_OEMCONVERT),        FLAG(CBS_SORT),
-    FLAG(CBS_HASSTRINGS),        FLAG(CBS_NOINTEGRALHEIGHT),
-    FLAG(CBS_DISABLENOSCROLL),   FLAG(CBS_UPPERCASE),
-    FLAG(CBS_LOWERCASE),
+const FlagName ComboBoxFlags[] = {
+    FIELD_NAME(3, CBS_SIMPLE),        FIELD_NAME(3, CBS_DROPDOWN),
+    FIELD_NAME(3, CBS_DROPDOWNLIST),  FLAG_NAME(CBS_OWNERDRAWFIXED),
+    FLAG_NAME(CBS_OWNERDRAWVARIABLE), FLAG_NAME(CBS_AUTOHSCROLL),
+    FLAG_NAME(CBS_OEMCONVERT),        FLAG_NAME(CBS_SORT),
+    FLAG_NAME(CBS_HASSTRINGS),        FLAG_NAME(CBS_NOINTEGRALHEIGHT),
+    FLAG_NAME(CBS_DISABLENOSCROLL),   FLAG_NAME(CBS_UPPERCASE),
+    FLAG_NAME(CBS_LOWERCASE),
 };
 
-const Flag ListBoxFlags[] = {
-    FLAG(LBS_NOTIFY),
-    FLAG(LBS_SORT),
-    FLAG(LBS_NOREDRAW),
-    FLAG(LBS_MULTIPLESEL),
-    FLAG(LBS_OWNERDRAWFIXED),
-    FLAG(LBS_OWNERDRAWVARIABLE),
-    FLAG(LBS_HASSTRINGS),
-    FLAG(LBS_USETABSTOPS),
-    FLAG(LBS_NOINTEGRALHEIGHT),
-    FLAG(LBS_MULTICOLUMN),
-    FLAG(LBS_WANTKEYBOARDINPUT),
-    FLAG(LBS_EXTENDEDSEL),
-    FLAG(LBS_DISABLENOSCROLL),
-    FLAG(LBS_NODATA),
-    FLAG(LBS_NOSEL),
-    FLAG(LBS_COMBOBOX),
+const FlagName ListBoxFlags[] = {
+    FLAG_NAME(LBS_NOTIFY),
+    FLAG_NAME(LBS_SORT),
+    FLAG_NAME(LBS_NOREDRAW),
+    FLAG_NAME(LBS_MULTIPLESEL),
+    FLAG_NAME(LBS_OWNERDRAWFIXED),
+    FLAG_NAME(LBS_OWNERDRAWVARIABLE),
+    FLAG_NAME(LBS_HASSTRINGS),
+    FLAG_NAME(LBS_USETABSTOPS),
+    FLAG_NAME(LBS_NOINTEGRALHEIGHT),
+    FLAG_NAME(LBS_MULTICOLUMN),
+    FLAG_NAME(LBS_WANTKEYBOARDINPUT),
+    FLAG_NAME(LBS_EXTENDEDSEL),
+    FLAG_NAME(LBS_DISABLENOSCROLL),
+    FLAG_NAME(LBS_NODATA),
+    FLAG_NAME(LBS_NOSEL),
+    FLAG_NAME(LBS_COMBOBOX),
 };
 
-const Flag StaticFlags[] = {
-    TYPE(SS_TYPEMASK, SS_LEFT),
-    TYPE(SS_TYPEMASK, SS_CENTER),
-    TYPE(SS_TYPEMASK, SS_RIGHT),
-    TYPE(SS_TYPEMASK, SS_ICON),
-    TYPE(SS_TYPEMASK, SS_BLACKRECT),
-    TYPE(SS_TYPEMASK, SS_GRAYRECT),
-    TYPE(SS_TYPEMASK, SS_WHITERECT),
-    TYPE(SS_TYPEMASK, SS_BLACKFRAME),
-    TYPE(SS_TYPEMASK, SS_GRAYFRAME),
-    TYPE(SS_TYPEMASK, SS_WHITEFRAME),
-    TYPE(SS_TYPEMASK, SS_USERITEM),
-    TYPE(SS_TYPEMASK, SS_SIMPLE),
-    TYPE(SS_TYPEMASK, SS_LEFTNOWORDWRAP),
-    TYPE(SS_TYPEMASK, SS_OWNERDRAW),
-    TYPE(SS_TYPEMASK, SS_BITMAP),
-    TYPE(SS_TYPEMASK, SS_ENHMETAFILE),
-    TYPE(SS_TYPEMASK, SS_ETCHEDHORZ),
-    TYPE(SS_TYPEMASK, SS_ETCHEDVERT),
-    TYPE(SS_TYPEMASK, SS_ETCHEDFRAME),
-    FLAG(SS_NOPREFIX),
-    FLAG(SS_NOTIFY),
-    FLAG(SS_CENTERIMAGE),
-    FLAG(SS_RIGHTJUST),
-    FLAG(SS_REALSIZEIMAGE),
-    FLAG(SS_SUNKEN),
-    FLAG(SS_EDITCONTROL),
-    TYPE(SS_ELLIPSISMASK, SS_ENDELLIPSIS),
-    TYPE(SS_ELLIPSISMASK, SS_PATHELLIPSIS),
-    TYPE(SS_ELLIPSISMASK, SS_WORDELLIPSIS),
+const FlagName StaticFlags[] = {
+    FIELD_NAME(SS_TYPEMASK, SS_LEFT),
+    FIELD_NAME(SS_TYPEMASK, SS_CENTER),
+    FIELD_NAME(SS_TYPEMASK, SS_RIGHT),
+    FIELD_NAME(SS_TYPEMASK, SS_ICON),
+    FIELD_NAME(SS_TYPEMASK, SS_BLACKRECT),
+    FIELD_NAME(SS_TYPEMASK, SS_GRAYRECT),
+    FIELD_NAME(SS_TYPEMASK, SS_WHITERECT),
+    FIELD_NAME(SS_TYPEMASK, SS_BLACKFRAME),
+    FIELD_NAME(SS_TYPEMASK, SS_GRAYFRAME),
+    FIELD_NAME(SS_TYPEMASK, SS_WHITEFRAME),
+    FIELD_NAME(SS_TYPEMASK, SS_USERITEM),
+    FIELD_NAME(SS_TYPEMASK, SS_SIMPLE),
+    FIELD_NAME(SS_TYPEMASK, SS_LEFTNOWORDWRAP),
+    FIELD_NAME(SS_TYPEMASK, SS_OWNERDRAW),
+    FIELD_NAME(SS_TYPEMASK, SS_BITMAP),
+    FIELD_NAME(SS_TYPEMASK, SS_ENHMETAFILE),
+    FIELD_NAME(SS_TYPEMASK, SS_ETCHEDHORZ),
+    FIELD_NAME(SS_TYPEMASK, SS_ETCHEDVERT),
+    FIELD_NAME(SS_TYPEMASK, SS_ETCHEDFRAME),
+    FLAG_NAME(SS_NOPREFIX),
+    FLAG_NAME(SS_NOTIFY),
+    FLAG_NAME(SS_CENTERIMAGE),
+    FLAG_NAME(SS_RIGHTJUST),
+    FLAG_NAME(SS_REALSIZEIMAGE),
+    FLAG_NAME(SS_SUNKEN),
+    FLAG_NAME(SS_EDITCONTROL),
+    FIELD_NAME(SS_ELLIPSISMASK, SS_ENDELLIPSIS),
+    FIELD_NAME(SS_ELLIPSISMASK, SS_PATHELLIPSIS),
+    FIELD_NAME(SS_ELLIPSISMASK, SS_WORDELLIPSIS),
 };
 
-const Flag ExFlags[] = {
-    FLAG(WS_EX_DLGMODALFRAME), FLAG(WS_EX_NOPARENTNOTIFY), FLAG(WS_EX_TOPMOST),
-    FLAG(WS_EX_ACCEPTFILES),   FLAG(WS_EX_TRANSPARENT),    FLAG(WS_EX_MDICHILD),
-    FLAG(WS_EX_TOOLWINDOW),    FLAG(WS_EX_WINDOWEDGE),     FLAG(WS_EX_CLIENTEDGE),
-    FLAG(WS_EX_CONTEXTHELP),   FLAG(WS_EX_RIGHT),          FLAG(WS_EX_RTLREADING),
-    FLAG(WS_EX_LEFTSCROLLBAR), FLAG(WS_EX_CONTROLPARENT),  FLAG(WS_EX_STATICEDGE),
-    FLAG(WS_EX_APPWINDOW),     FLAG(WS_EX_LAYERED),        FLAG(WS_EX_NOINHERITLAYOUT),
-    FLAG(WS_EX_LAYOUTRTL),     FLAG(WS_EX_COMPOSITED),     FLAG(WS_EX_NOACTIVATE),
+const FlagName ExFlags[] = {
+    FLAG_NAME(WS_EX_DLGMODALFRAME), FLAG_NAME(WS_EX_NOPARENTNOTIFY),
+    FLAG_NAME(WS_EX_TOPMOST),       FLAG_NAME(WS_EX_ACCEPTFILES),
+    FLAG_NAME(WS_EX_TRANSPARENT),   FLAG_NAME(WS_EX_MDICHILD),
+    FLAG_NAME(WS_EX_TOOLWINDOW),    FLAG_NAME(WS_EX_WINDOWEDGE),
+    FLAG_NAME(WS_EX_CLIENTEDGE),    FLAG_NAME(WS_EX_CONTEXTHELP),
+    FLAG_NAME(WS_EX_RIGHT),         FLAG_NAME(WS_EX_RTLREADING),
+    FLAG_NAME(WS_EX_LEFTSCROLLBAR), FLAG_NAME(WS_EX_CONTROLPARENT),
+    FLAG_NAME(WS_EX_STATICEDGE),    FLAG_NAME(WS_EX_APPWINDOW),
+    FLAG_NAME(WS_EX_LAYERED),       FLAG_NAME(WS_EX_NOINHERITLAYOUT),
+    FLAG_NAME(WS_EX_LAYOUTRTL),     FLAG_NAME(WS_EX_COMPOSITED),
+    FLAG_NAME(WS_EX_NOACTIVATE),
 };
 
-#undef FLAG
-#undef TYPE
-
-// Names the bits of one table that are still in remaining and takes them
-// out. A field is named once: its value 0 must not also match the zeros that
-// a named value leaves behind.
-template <size_t Count>
-void AddNames(std::wstring &names, DWORD &remaining, const Flag (&flags)[Count])
+// The names are ASCII, and so widened as they stand.
+std::wstring Widened(const std::string &names)
 {
-    DWORD taken = 0;
-    for (const Flag &flag : flags) {
-        if (flag.mask & taken)
-            continue;
-        if ((remaining & flag.mask) != flag.value)
-            continue;
-        if (!names.empty())
-            names += L'|';
-        names += flag.name;
-        remaining &= ~flag.mask;
-        taken |= flag.mask;
-    }
-}
-
-void AddRest(std::wstring &names, DWORD remaining)
-{
-    if (remaining == 0) {
-        if (names.empty())
-            names = L"0";
-        return;
-    }
-    wchar_t hex[16];
-    std::swprintf(hex, sizeof hex / sizeof hex[0], L"0x%lX", static_cast<unsigned long>(remaining));
-    if (!names.empty())
-        names += L'|';
-    names += hex;
+    return std::wstring(names.begin(), names.end());
 }
 
 } // namespace
 
 std::wstring StyleNames(const std::wstring &className, DWORD style, bool topLevel)
 {
-    std::wstring names;
+    std::string names;
     DWORD remaining = style;
-    AddNames(names, remaining, WindowFlags);
+    AddFlagNames(names, remaining, WindowFlags);
     if (topLevel)
-        AddNames(names, remaining, TopLevelFlags);
+        AddFlagNames(names, remaining, TopLevelFlags);
     else
-        AddNames(names, remaining, ControlFlags);
+        AddFlagNames(names, remaining, ControlFlags);
     DWORD lowWord = remaining & 0xFFFF;
     remaining &= ~0xFFFFUL;
     if (_wcsicmp(className.c_str(), L"#32770") == 0)
-        AddNames(names, lowWord, DialogFlags);
+        AddFlagNames(names, lowWord, DialogFlags);
     else if (_wcsicmp(className.c_str(), L"Button") == 0)
-        AddNames(names, lowWord, ButtonFlags);
+        AddFlagNames(names, lowWord, ButtonFlags);
     else if (_wcsicmp(className.c_str(), L"ComboBox") == 0)
-        AddNames(names, lowWord, ComboBoxFlags);
+        AddFlagNames(names, lowWord, ComboBoxFlags);
     else if (_wcsicmp(className.c_str(), L"ComboLBox") == 0)
-        AddNames(names, lowWord, ListBoxFlags);
+        AddFlagNames(names, lowWord, ListBoxFlags);
     else if (_wcsicmp(className.c_str(), L"Static") == 0)
-        AddNames(names, lowWord, StaticFlags);
-    AddRest(names, remaining | lowWord);
-    return names;
+        AddFlagNames(names, lowWord, StaticFlags);
+    AddUnnamedBits(names, remaining | lowWord);
+    return Widened(names);
 }
 
 std::wstring ExStyleNames(DWORD exStyle)
 {
-    std::wstring names;
-    DWORD remaining = exStyle;
-    AddNames(names, remaining, ExFlags);
-    AddRest(names, remaining);
-    return names;
+    return Widened(FlagNames(exStyle, ExFlags));
 }
