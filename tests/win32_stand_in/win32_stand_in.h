@@ -1,5 +1,8 @@
 // The subset of the Win32 API the program calls, for building and testing it
-// on a host that is not Windows. Types and constants carry their real values;
+// on a host that is not Windows, and the few calls only its tests make:
+// LoadLibraryA, for the tests of the dialog and the list stage, which start
+// where the run has loaded the library, and GetLastError and SetLastError,
+// for the conformance table. Types and constants carry their real values;
 // the behaviour behind the functions is scripted by the tests through
 // win32_stand_in_control.h.
 #ifndef TELLWICK_WIN32_STAND_IN_H
