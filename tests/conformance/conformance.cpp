@@ -156,33 +156,33 @@ const ToAnsi ToAnsiRows[] = {
      ERROR_INSUFFICIENT_BUFFER, NULL},
 };
 
-void RunToAnsi(const ToAnsi &spec)
+void RunToAnsi(const ToAnsi &call)
 {
-    UINT codePage = BeginRow(spec.codePage);
-    Row row("WideCharToMultiByte", InCodePage(spec.name, spec.codePage), spec.wineDiffers);
-    Guarded<char> ansi(spec.size);
+    UINT codePage = BeginRow(call.codePage);
+    Row row("WideCharToMultiByte", InCodePage(call.name, call.codePage), call.wineDiffers);
+    Guarded<char> ansi(call.size);
     BOOL usedDefault = 2;
     SetLastError(0);
-    int written = WideCharToMultiByte(codePage, spec.flags, spec.text, -1, ansi.data(), spec.size,
-                                      NULL, spec.asksUsedDefault ? &usedDefault : NULL);
+    int written = WideCharToMultiByte(codePage, call.flags, call.text, -1, ansi.data(), call.size,
+                                      NULL, call.asksUsedDefault ? &usedDefault : NULL);
     DWORD error = GetLastError();
     ExpectGuardIntact(row, ansi);
-    if (spec.error != 0) {
+    if (call.error != 0) {
         row.ExpectEqual("returns", written, 0);
-        row.ExpectEqual("last error", error, spec.error);
+        row.ExpectEqual("last error", error, call.error);
         return;
     }
-    if (spec.ansi == NULL) {
+    if (call.ansi == NULL) {
         row.Expect(written > 0, "returns 0");
     } else {
-        int length = static_cast<int>(std::strlen(spec.ansi));
+        int length = static_cast<int>(std::strlen(call.ansi));
         row.ExpectEqual("returns", written, length + 1);
         if (written == length + 1)
             row.ExpectEqual("writes", std::string(ansi.data(), written),
-                            std::string(spec.ansi, length + 1));
+                            std::string(call.ansi, length + 1));
     }
-    if (spec.asksUsedDefault)
-        row.ExpectEqual("tells the default character used", usedDefault, spec.usedDefault);
+    if (call.asksUsedDefault)
+        row.ExpectEqual("tells the default character used", usedDefault, call.usedDefault);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,26 +216,26 @@ const FromAnsi FromAnsiRows[] = {
     {"BufferShortOfADoubleByteCharacter", 932, "a\x95\x5C", 1, NULL, ERROR_INSUFFICIENT_BUFFER},
 };
 
-void RunFromAnsi(const FromAnsi &spec)
+void RunFromAnsi(const FromAnsi &call)
 {
-    UINT codePage = BeginRow(spec.codePage);
-    Row row("MultiByteToWideChar", InCodePage(spec.name, spec.codePage));
-    Guarded<wchar_t> wide(spec.size);
+    UINT codePage = BeginRow(call.codePage);
+    Row row("MultiByteToWideChar", InCodePage(call.name, call.codePage));
+    Guarded<wchar_t> wide(call.size);
     SetLastError(0);
     int written =
-        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, spec.bytes,
-                            static_cast<int>(std::strlen(spec.bytes)), wide.data(), spec.size);
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, call.bytes,
+                            static_cast<int>(std::strlen(call.bytes)), wide.data(), call.size);
     DWORD error = GetLastError();
     ExpectGuardIntact(row, wide);
-    if (spec.wide == NULL) {
+    if (call.wide == NULL) {
         row.ExpectEqual("returns", written, 0);
-        row.ExpectEqual("last error", error, spec.error);
+        row.ExpectEqual("last error", error, call.error);
         return;
     }
-    int length = static_cast<int>(std::wcslen(spec.wide));
+    int length = static_cast<int>(std::wcslen(call.wide));
     row.ExpectEqual("returns", written, length);
     if (written == length)
-        row.ExpectEqual("writes", std::wstring(wide.data(), written), std::wstring(spec.wide));
+        row.ExpectEqual("writes", std::wstring(wide.data(), written), std::wstring(call.wide));
 }
 
 // ---------------------------------------------------------------------------
@@ -301,27 +301,27 @@ bool IsEightThreeName(const std::wstring &name)
     return true;
 }
 
-void RunShortName(const ShortName &spec)
+void RunShortName(const ShortName &call)
 {
     BeginRow();
-    Row row("GetShortPathNameW", spec.name);
-    const std::wstring folder = Folder() + L"\\" + spec.folder;
-    if (spec.answer != ShortAnswer::Fails)
-        MakeFolder(folder, spec.hostShortName);
-    const std::wstring path = folder + spec.after;
+    Row row("GetShortPathNameW", call.name);
+    const std::wstring folder = Folder() + L"\\" + call.folder;
+    if (call.answer != ShortAnswer::Fails)
+        MakeFolder(folder, call.hostShortName);
+    const std::wstring path = folder + call.after;
 
     DWORD size = MAX_PATH;
-    if (spec.buffer != ShortBuffer::MaxPath) {
+    if (call.buffer != ShortBuffer::MaxPath) {
         wchar_t whole[MAX_PATH];
         size = GetShortPathNameW(path.c_str(), whole, MAX_PATH);
         row.Expect(size > 0 && size < MAX_PATH, "no short path to size the buffer by");
-        if (spec.buffer == ShortBuffer::ShortLengthAndZero)
+        if (call.buffer == ShortBuffer::ShortLengthAndZero)
             ++size;
     }
     Guarded<wchar_t> shortPath(size);
     DWORD result = GetShortPathNameW(path.c_str(), shortPath.data(), size);
     ExpectGuardIntact(row, shortPath);
-    switch (spec.answer) {
+    switch (call.answer) {
     case ShortAnswer::Same:
         row.ExpectEqual("returns", result, static_cast<DWORD>(path.size()));
         if (result == path.size())
@@ -335,7 +335,7 @@ void RunShortName(const ShortName &spec)
         const std::wstring written(shortPath.data(), result);
         row.ExpectEqual("length", static_cast<DWORD>(std::wcslen(shortPath.data())), result);
         const std::wstring head = Folder() + L"\\";
-        const std::wstring tail = spec.after;
+        const std::wstring tail = call.after;
         bool framed = written.size() > head.size() + tail.size() &&
                       written.compare(0, head.size(), head) == 0 &&
                       written.compare(written.size() - tail.size(), tail.size(), tail) == 0;
@@ -345,7 +345,7 @@ void RunShortName(const ShortName &spec)
             break;
         const std::wstring name =
             written.substr(head.size(), written.size() - head.size() - tail.size());
-        row.Expect(IsEightThreeName(name) && name != spec.folder,
+        row.Expect(IsEightThreeName(name) && name != call.folder,
                    "names the folder " + Row::Show(name) + ", not by a short name of its own");
         break;
     }
@@ -377,12 +377,12 @@ const ModulePathRow ModulePathRows[] = {
     {"OneCharacterTooLong", -1, GetModuleFileNameWDoc},
 };
 
-void RunModulePath(const ModulePathRow &spec)
+void RunModulePath(const ModulePathRow &call)
 {
     BeginRow();
-    Row row("GetModuleFileNameW", spec.name, spec.wineDiffers);
+    Row row("GetModuleFileNameW", call.name, call.wineDiffers);
     const std::wstring path = ModulePath();
-    DWORD size = static_cast<DWORD>(path.size() + spec.sizeBeyondLength);
+    DWORD size = static_cast<DWORD>(path.size() + call.sizeBeyondLength);
     Guarded<wchar_t> name(size);
     SetLastError(0);
     DWORD result = GetModuleFileNameW(NULL, name.data(), size);
@@ -435,28 +435,28 @@ const Opening Openings[] = {
      ERROR_SHARING_VIOLATION},
 };
 
-void RunOpening(const Opening &spec)
+void RunOpening(const Opening &call)
 {
     BeginRow();
-    Row row("CreateFileA", spec.name);
-    const std::string name = std::string(spec.name) + ".txt";
+    Row row("CreateFileA", call.name);
+    const std::string name = std::string(call.name) + ".txt";
     const std::string path = AnsiFolder() + "\\" + name;
-    if (spec.named == Named::File)
+    if (call.named == Named::File)
         MakeFile(path, "a.prc\r\n");
-    else if (spec.named == Named::Folder)
+    else if (call.named == Named::Folder)
         MakeFolder(Folder() + L"\\" + Wide(name));
-    if (spec.heldAccess != 0)
-        HoldOpen(path, spec.heldAccess, spec.heldShare);
+    if (call.heldAccess != 0)
+        HoldOpen(path, call.heldAccess, call.heldShare);
     SetLastError(0);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, spec.share, NULL, OPEN_EXISTING,
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, call.share, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     DWORD error = GetLastError();
-    if (spec.error == 0) {
+    if (call.error == 0) {
         row.Expect(file != INVALID_HANDLE_VALUE, "fails with " + std::to_string(error));
     } else {
         row.Expect(file == INVALID_HANDLE_VALUE, "opens");
-        if (spec.error != UndocumentedError)
-            row.ExpectEqual("last error", error, spec.error);
+        if (call.error != UndocumentedError)
+            row.ExpectEqual("last error", error, call.error);
     }
     if (file != INVALID_HANDLE_VALUE)
         row.ExpectEqual("CloseHandle returns", CloseHandle(file), TRUE);
@@ -478,26 +478,26 @@ const Reading Readings[] = {
     {"EmptyFile", "", {4096}, {""}},
 };
 
-void RunReading(const Reading &spec)
+void RunReading(const Reading &call)
 {
     BeginRow();
-    Row row("ReadFile", spec.name);
-    const std::string path = AnsiFolder() + "\\" + spec.name + ".txt";
-    MakeFile(path, spec.bytes);
+    Row row("ReadFile", call.name);
+    const std::string path = AnsiFolder() + "\\" + call.name + ".txt";
+    MakeFile(path, call.bytes);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, ProgramsSharing, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     row.Expect(file != INVALID_HANDLE_VALUE, "the file does not open");
     if (file == INVALID_HANDLE_VALUE)
         return;
-    for (size_t i = 0; i < spec.asks.size(); ++i) {
-        Guarded<char> block(spec.asks[i]);
+    for (size_t i = 0; i < call.asks.size(); ++i) {
+        Guarded<char> block(call.asks[i]);
         DWORD read = ~0u;
-        BOOL result = ReadFile(file, block.data(), spec.asks[i], &read, NULL);
+        BOOL result = ReadFile(file, block.data(), call.asks[i], &read, NULL);
         const std::string step = "read " + std::to_string(i + 1) + ": ";
         row.ExpectEqual((step + "returns").c_str(), result, TRUE);
         row.ExpectEqual((step + "gives").c_str(),
-                        std::string(block.data(), std::min<DWORD>(read, spec.asks[i])),
-                        spec.reads[i]);
+                        std::string(block.data(), std::min<DWORD>(read, call.asks[i])),
+                        call.reads[i]);
         ExpectGuardIntact(row, block);
     }
     row.ExpectEqual("CloseHandle returns", CloseHandle(file), TRUE);
@@ -552,37 +552,37 @@ const Query Queries[] = {
     {"MissingValue", REG_NONE, "", Room::PathBuffer, ERROR_FILE_NOT_FOUND},
 };
 
-void RunQuery(const Query &spec)
+void RunQuery(const Query &call)
 {
     BeginRow();
-    Row row("RegQueryValueExW", spec.name);
-    if (spec.type != REG_NONE)
-        SetValue(spec.name, spec.type, spec.bytes);
+    Row row("RegQueryValueExW", call.name);
+    if (call.type != REG_NONE)
+        SetValue(call.name, call.type, call.bytes);
     else
         SetValue("Other", REG_SZ, WithZero(L"C:\\Palm"));
     HKEY key;
     row.ExpectEqual("RegOpenKeyExA returns",
                     RegOpenKeyExA(HKEY_CURRENT_USER, ValueKey, 0, KEY_READ, &key),
                     static_cast<LSTATUS>(ERROR_SUCCESS));
-    DWORD room = spec.room == Room::PathBuffer     ? PathCharacters * sizeof(wchar_t)
-                 : spec.room == Room::ValueExactly ? static_cast<DWORD>(spec.bytes.size())
-                                                   : static_cast<DWORD>(spec.bytes.size() - 1);
+    DWORD room = call.room == Room::PathBuffer     ? PathCharacters * sizeof(wchar_t)
+                 : call.room == Room::ValueExactly ? static_cast<DWORD>(call.bytes.size())
+                                                   : static_cast<DWORD>(call.bytes.size() - 1);
     Guarded<BYTE> data(room);
     DWORD type = REG_NONE;
     DWORD size = room;
     LSTATUS result =
-        RegQueryValueExW(key, Wide(spec.name).c_str(), NULL, &type, data.data(), &size);
+        RegQueryValueExW(key, Wide(call.name).c_str(), NULL, &type, data.data(), &size);
     row.ExpectEqual("RegCloseKey returns", RegCloseKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
     ExpectGuardIntact(row, data);
-    row.ExpectEqual("returns", result, spec.result);
-    if (spec.result == ERROR_FILE_NOT_FOUND)
+    row.ExpectEqual("returns", result, call.result);
+    if (call.result == ERROR_FILE_NOT_FOUND)
         return;
-    row.ExpectEqual("tells the size", size, static_cast<DWORD>(spec.bytes.size()));
-    if (spec.result != ERROR_SUCCESS)
+    row.ExpectEqual("tells the size", size, static_cast<DWORD>(call.bytes.size()));
+    if (call.result != ERROR_SUCCESS)
         return;
-    row.ExpectEqual("tells the type", type, spec.type);
+    row.ExpectEqual("tells the type", type, call.type);
     row.ExpectEqual("writes", std::string(reinterpret_cast<const char *>(data.data()), size),
-                    spec.bytes);
+                    call.bytes);
 }
 
 struct MissingKey {
@@ -595,13 +595,13 @@ const MissingKey MissingKeys[] = {
     {"MissingKeyOfTheMachine", HKEY_LOCAL_MACHINE},
 };
 
-void RunMissingKey(const MissingKey &spec)
+void RunMissingKey(const MissingKey &call)
 {
     BeginRow();
-    Row row("RegOpenKeyExA", spec.name);
+    Row row("RegOpenKeyExA", call.name);
     HKEY key;
     const std::string subKey = std::string(ValueKey) + "\\Missing";
-    row.ExpectEqual("returns", RegOpenKeyExA(spec.root, subKey.c_str(), 0, KEY_READ, &key),
+    row.ExpectEqual("returns", RegOpenKeyExA(call.root, subKey.c_str(), 0, KEY_READ, &key),
                     static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -629,30 +629,30 @@ const Load Loads[] = {
     {"MissingFolderAlteredSearchPath", Library::Nothing, LOAD_WITH_ALTERED_SEARCH_PATH},
 };
 
-void RunLoad(const Load &spec)
+void RunLoad(const Load &call)
 {
     BeginRow();
     const std::string path = AnsiFolder() + "\\PALM\\instaide.dll";
-    if (spec.library != Library::Nothing)
+    if (call.library != Library::Nothing)
         MakeFolder(Folder() + L"\\PALM");
-    if (spec.library == Library::There)
+    if (call.library == Library::There)
         PlaceLibrary(path);
     HMODULE module = NULL;
     {
-        Row row("LoadLibraryExA", spec.name);
-        module = LoadLibraryExA(path.c_str(), NULL, spec.flags);
-        row.Expect((module != NULL) == (spec.library == Library::There),
+        Row row("LoadLibraryExA", call.name);
+        module = LoadLibraryExA(path.c_str(), NULL, call.flags);
+        row.Expect((module != NULL) == (call.library == Library::There),
                    module != NULL ? "loads a library" : "loads no library");
     }
     if (module == NULL)
         return;
     {
         // As the run finds a library of another version.
-        Row row("GetProcAddress", std::string("EntryTheLibraryLacks, ") + spec.name);
+        Row row("GetProcAddress", std::string("EntryTheLibraryLacks, ") + call.name);
         row.Expect(GetProcAddress(module, "PltInstallFile") == NULL,
                    "finds an entry that is not there");
     }
-    Row row("FreeLibrary", spec.name);
+    Row row("FreeLibrary", call.name);
     row.ExpectEqual("returns", FreeLibrary(module), TRUE);
 }
 
@@ -753,20 +753,20 @@ const std::vector<ListStep> ListSteps = {
     {"SelectionClearedByNone", MESSAGE(CB_GETCURSEL), 0, "", CB_ERR, NULL},
 };
 
-void RunListStep(HWND dialog, const ListStep &spec)
+void RunListStep(HWND dialog, const ListStep &call)
 {
-    Row row(spec.messageName, spec.name, spec.wineDiffers);
+    Row row(call.messageName, call.name, call.wineDiffers);
     // The size of the program's SelectedUserName.
     Guarded<char> text(SelectedUserNameSize);
-    LPARAM lParam = spec.message == CB_ADDSTRING   ? reinterpret_cast<LPARAM>(spec.text.c_str())
-                    : spec.message == CB_GETLBTEXT ? reinterpret_cast<LPARAM>(text.data())
+    LPARAM lParam = call.message == CB_ADDSTRING   ? reinterpret_cast<LPARAM>(call.text.c_str())
+                    : call.message == CB_GETLBTEXT ? reinterpret_cast<LPARAM>(text.data())
                                                    : 0;
-    LRESULT result = SendDlgItemMessageA(dialog, UserNameList, spec.message, spec.index, lParam);
-    row.ExpectEqual("returns", result, spec.result);
+    LRESULT result = SendDlgItemMessageA(dialog, UserNameList, call.message, call.index, lParam);
+    row.ExpectEqual("returns", result, call.result);
     ExpectGuardIntact(row, text);
-    if (spec.message == CB_GETLBTEXT && spec.result != CB_ERR && result == spec.result)
-        row.ExpectEqual("writes", std::string(text.data(), spec.text.size() + 1),
-                        std::string(spec.text.c_str(), spec.text.size() + 1));
+    if (call.message == CB_GETLBTEXT && call.result != CB_ERR && result == call.result)
+        row.ExpectEqual("writes", std::string(text.data(), call.text.size() + 1),
+                        std::string(call.text.c_str(), call.text.size() + 1));
 }
 
 const INT_PTR Ended = 1;
@@ -804,17 +804,17 @@ void RunMissingTemplate()
 template <typename Spec, size_t Count>
 void RunEach(const Spec (&rows)[Count], void (*run)(const Spec &))
 {
-    for (const Spec &spec : rows)
-        run(spec);
+    for (const Spec &call : rows)
+        run(call);
 }
 
 // The rows of text that this run takes.
 template <typename Spec, size_t Count>
 void RunEachInItsCodePage(const Spec (&rows)[Count], void (*run)(const Spec &))
 {
-    for (const Spec &spec : rows)
-        if (RunsRowsFor(spec.codePage))
-            run(spec);
+    for (const Spec &call : rows)
+        if (RunsRowsFor(call.codePage))
+            run(call);
 }
 
 } // namespace
