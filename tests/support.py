@@ -23,6 +23,7 @@ import tempfile
 
 from tellwick_packager import packing
 from tellwick_packager.findings import escaped, escaped_bytes
+from tellwick_packager.palm_database import write
 from tests.package.throwaway_signer import make_signer
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -117,6 +118,16 @@ class Wine:
         self.run(["wine", "regedit", "/S", self.windows_path(path)])
 
 
+# A small record database that every check takes.
+DATA = write(b"Tellwick Test", [b"a record"])  # 96 bytes: its record lies at 88
+# What a list whose names are at most 22 bytes long warns of.
+LIST_PATH_LIMIT = (
+    "warning: the program's folder may be at most 233 bytes long, its trailing "
+    "backslash included, unless Windows keeps short (8.3) names there: in a "
+    'longer one the program cannot open "{list}"'
+)
+
+
 class Link(str):
     """A payload entry that is a symbolic link to this target."""
 
@@ -139,18 +150,37 @@ def make_payload(folder, list_name, list_bytes, files):
     return payload
 
 
-def pack_demo(options, folder):
-    """Packs demo/payload with scripts/package and the options, and copies
-    the packages into the folder."""
-    packed = subprocess.run(
-        [os.path.join(REPOSITORY, "scripts", "package"), *options, "demo/payload"],
+def package(*arguments):
+    """Runs scripts/package from the repository, as a vendor does; its exit
+    status and the lines it printed on both outputs, in order."""
+    result = subprocess.run(
+        [os.path.join(REPOSITORY, "scripts", "package"), *arguments],
         cwd=REPOSITORY,
         stdout=subprocess.PIPE,
         stderr=subprocess.STDOUT,
         text=True,
     )
-    if packed.returncode != 0:
-        sys.exit("scripts/package demo/payload failed:\n" + packed.stdout)
+    return result.returncode, result.stdout.splitlines()
+
+
+def package_apart(*arguments):
+    """Runs scripts/package as package() does; its exit status, standard
+    output and the lines of standard error."""
+    result = subprocess.run(
+        [os.path.join(REPOSITORY, "scripts", "package"), *arguments],
+        cwd=REPOSITORY,
+        capture_output=True,
+        text=True,
+    )
+    return result.returncode, result.stdout, result.stderr.splitlines()
+
+
+def pack_demo(options, folder):
+    """Packs demo/payload with scripts/package and the options, and copies
+    the packages into the folder."""
+    status, lines = package(*options, "demo/payload")
+    if status != 0:
+        sys.exit("scripts/package demo/payload failed:\n" + "\n".join(lines))
     os.makedirs(folder, exist_ok=True)
     for name in (packing.ZIP_NAME, packing.SETUP_NAME):
         shutil.copy(os.path.join(REPOSITORY, "build", "package", name), folder)

@@ -18,16 +18,9 @@ from tellwick_packager.findings import Findings, text
 from tellwick_packager.handheld_files import summary, summary_lines
 from tellwick_packager.install_list import ListTool, refusal
 from tellwick_packager.palm_database import rewritten, write
-from tests.support import Link, make_payload
+from tests.support import DATA, LIST_PATH_LIMIT, Link, make_payload
 
 LIST_TOOL = None  # a ListTool, set by main
-DATA = write(b"Tellwick Test", [b"a record"])  # 96 bytes: its record lies at 88
-# Every check whose names are at most 22 bytes long gives this warning.
-LIST_PATH_LIMIT = (
-    "warning: the program's folder may be at most 233 bytes long, its trailing "
-    "backslash included, unless Windows keeps short (8.3) names there: in a "
-    'longer one the program cannot open "{list}"'
-)
 LONG_NAME = "a" * 236 + ".pdb"
 MIDDLE_NAME = "b" * 196 + ".pdb"
 JAPANESE_NAME = "ソフト.pdb"  # in code page 932 "ソ" ends with the byte 0x5C

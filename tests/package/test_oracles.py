@@ -21,7 +21,7 @@ import unittest
 
 from tellwick_packager import palm_database
 from tellwick_packager.install_list import ListTool
-from tests.support import REPOSITORY
+from tests.support import package_apart
 
 LIST = None  # the list's name, set by main
 PALM_PDB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "palm_pdb.pl")
@@ -149,14 +149,10 @@ class Oracles(unittest.TestCase):
             files = write_their_databases(payload)
             with open(os.path.join(payload, LIST), "w", newline="") as install_list:
                 install_list.write("".join(f"{file}\r\n" for file in files))
-            result = subprocess.run(
-                [os.path.join(REPOSITORY, "scripts", "package"), "--json", payload],
-                capture_output=True,
-                text=True,
-            )
+            status, output, errors = package_apart("--json", payload)
             theirs = read_in_palm_pdb([os.path.join(payload, file) for file in files])
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        report = json.loads(result.stdout)
+        self.assertEqual(status, 0, output + "\n".join(errors))
+        report = json.loads(output)
         self.assertEqual(
             [finding for finding in report["findings"] if finding["severity"] == "error"], []
         )

@@ -22,19 +22,12 @@ from tellwick_packager import pe_resources
 from tellwick_packager.install_list import ListTool
 from tellwick_packager.palm_database import write
 from tests.package.throwaway_signer import make_signer
-from tests.support import REPOSITORY, make_payload
+from tests.support import DATA, LIST_PATH_LIMIT, REPOSITORY, make_payload, package, package_apart
 
 LIST = None  # the list's name, set by main
 ZIP = "TellwickPalmInstall.zip"
 SETUP = "TellwickPalmSetup.exe"
 TOP = "TellwickPalmInstall/"  # the ZIP's one folder
-DATA = write(b"Tellwick Test", [b"a record"])
-# Every run on the demo payload prints this warning.
-LIST_PATH_LIMIT = (
-    "warning: the program's folder may be at most 233 bytes long, its trailing "
-    "backslash included, unless Windows keeps short (8.3) names there: in a "
-    'longer one the program cannot open "{list}"'
-)
 # A payload with errors of the list and of a handheld file, and a warning.
 REFUSED = (
     b"guide.pdb\r\nmissing.pdb\r\n",
@@ -53,29 +46,6 @@ def package_path(name):
 def contents(path):
     with open(path, "rb") as file:
         return file.read()
-
-
-def package(*arguments):
-    """Runs scripts/package from the repository; its exit status and the lines it printed."""
-    result = subprocess.run(
-        [repository("scripts", "package"), *arguments],
-        cwd=REPOSITORY,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.STDOUT,
-        text=True,
-    )
-    return result.returncode, result.stdout.splitlines()
-
-
-def package_apart(*arguments):
-    """Runs scripts/package; its exit status, standard output and the lines of standard error."""
-    result = subprocess.run(
-        [repository("scripts", "package"), *arguments],
-        cwd=REPOSITORY,
-        capture_output=True,
-        text=True,
-    )
-    return result.returncode, result.stdout, result.stderr.splitlines()
 
 
 def reports(lines):
