@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/conformance/machine.h"
+#include "tests/escaped.h"
 
 namespace {
 
@@ -50,12 +51,8 @@ std::string Row::Show(long long value)
 std::string Row::Show(const std::string &bytes)
 {
     std::string shown = "\"";
-    for (unsigned char byte : bytes) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, byte >= 0x20 && byte < 0x7F ? "%c" : "\\x%02X",
-                      byte);
-        shown += escaped;
-    }
+    auto put = [&shown](char c) { shown += c; };
+    PutEscaped(bytes.data(), bytes.size(), put, "");
     return shown + "\"";
 }
 

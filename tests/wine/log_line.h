@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "escaped.h"
+#include "tests/escaped.h"
 
 // Appends the line, ending with its line break, to the log at `path`. The log
 // is opened for each line and closed again, because other processes append

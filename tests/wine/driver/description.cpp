@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "escaped.h"
+#include "tests/escaped.h"
 #include "installer/program_directory.h"
 #include "processes.h"
 #include "styles.h"

@@ -1,9 +1,10 @@
-// How the Wine suite's programs write text that a reader must see unit for
-// unit, and read it back: the stand-in library's log and settings, and the
-// driver's transcript. A unit that `backslashed` names (the backslash, and
-// the quote where the text stands in quotes) goes behind a backslash. A
-// control character is written as \xNN, and so is a byte above 0x7E, whose
-// character depends on the code page; a UTF-16 character is itself.
+// How our test programs write text that a reader must see unit for unit,
+// and read it back: the Wine stand-in library's log and settings, the
+// driver's transcript and the conformance table's report. A unit that
+// `backslashed` names (the backslash, and the quote where the text stands in
+// quotes) goes behind a backslash. A control character is written as \xNN,
+// and so is a byte above 0x7E, whose character depends on the code page; a
+// UTF-16 character is itself.
 #pragma once
 
 #include <cstddef>
