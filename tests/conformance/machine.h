@@ -16,7 +16,7 @@
 bool StartRun(int argc, char **argv);
 
 // The key, under HKEY_CURRENT_USER, that holds the rows' registry values.
-extern const char ValueKey[];
+const char ValueKey[] = "Software\\Tellwick Conformance";
 
 // Whether this run takes the rows for text in `codePage` (1252, 932 or
 // 65001), or with 0 the rows that need none. The host takes every row; a

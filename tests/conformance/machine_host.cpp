@@ -9,8 +9,6 @@ bool StartRun(int argc, char **)
     return argc == 1;
 }
 
-const char ValueKey[] = "Software\\Tellwick Conformance";
-
 bool RunsRowsFor(UINT)
 {
     return true;

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <vector>
 
-const char ValueKey[] = "Software\\Tellwick Conformance";
-
 namespace {
 
 std::wstring root;
