@@ -150,28 +150,32 @@ def make_payload(folder, list_name, list_bytes, files):
     return payload
 
 
-def package(*arguments):
-    """Runs scripts/package from the repository, as a vendor does; its exit
-    status and the lines it printed on both outputs, in order."""
-    result = subprocess.run(
-        [os.path.join(REPOSITORY, "scripts", "package"), *arguments],
-        cwd=REPOSITORY,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.STDOUT,
-        text=True,
-    )
+def run_package(arguments, plant=None, **options):
+    """Runs scripts/package from the repository, as a vendor does, with the
+    options of subprocess.run; or with `plant`, Python code that runs first
+    in the packager's process, its Python package as the script runs it."""
+    command = [os.path.join(REPOSITORY, "scripts", "package")]
+    if plant:
+        command = [
+            sys.executable,
+            "-B",
+            "-c",
+            f"{plant}\nfrom tellwick_packager.cli import main\nmain()",
+        ]
+    return subprocess.run([*command, *arguments], cwd=REPOSITORY, text=True, **options)
+
+
+def package(*arguments, plant=None):
+    """Runs scripts/package; its exit status and the lines it printed on
+    both outputs, in order."""
+    result = run_package(arguments, plant, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return result.returncode, result.stdout.splitlines()
 
 
-def package_apart(*arguments):
+def package_apart(*arguments, plant=None):
     """Runs scripts/package as package() does; its exit status, standard
     output and the lines of standard error."""
-    result = subprocess.run(
-        [os.path.join(REPOSITORY, "scripts", "package"), *arguments],
-        cwd=REPOSITORY,
-        capture_output=True,
-        text=True,
-    )
+    result = run_package(arguments, plant, capture_output=True)
     return result.returncode, result.stdout, result.stderr.splitlines()
 
 

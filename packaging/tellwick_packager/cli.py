@@ -2,13 +2,17 @@
 checks, the packing, and what the run tells, as text for people or as one
 JSON document for a vendor's CI."""
 import argparse
+import itertools
 import json
 import os
+import signal
+import stat
 import sys
+import traceback
 
 from tellwick_packager import packing, tools
 from tellwick_packager.checks import check_payload
-from tellwick_packager.findings import Failure, Findings, text
+from tellwick_packager.findings import Failure, Findings, escaped, shown, text
 from tellwick_packager.handheld_files import summary, summary_lines, total_bytes
 from tellwick_packager.install_list import ListTool
 
@@ -23,16 +27,34 @@ user's temporary folder. Either both are written or neither is. See
 "Shipping your own handheld files" in README.md."""
 EXIT_STATUSES = """\
 exit status:
-  0  no error: the packages are written, or with --check would be
-  1  errors found, or a step of the run failed: no package is written
-  2  a usage error"""
+  0    no error: the packages are written, or with --check would be
+  1    errors found, or a step of the run failed: no package is written
+  2    a usage error
+  130  interrupted by Ctrl-C: no package is written"""
 # Windows' ANSI code pages; Python's codecs of the same numbers decode them.
 ANSI_CODE_PAGES = (874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258)
 OUTPUT = os.path.join(tools.ROOT, "build", "package")
 
 
+class ArgumentParser(argparse.ArgumentParser):
+    """argparse's, which tells a usage error in the JSON document too where
+    the command line asks for one."""
+
+    def __init__(self, arguments, **keywords):
+        super().__init__(**keywords)
+        self.given = set(itertools.takewhile(lambda argument: argument != "--", arguments))
+
+    def error(self, message):
+        if "--json" in self.given:
+            findings = Findings()
+            findings.error("usage", message)
+            write_json(findings, [], None if "--check" in self.given else [])
+        super().error(message)
+
+
 def parse_options(arguments):
-    parser = argparse.ArgumentParser(
+    parser = ArgumentParser(
+        arguments,
         prog="scripts/package",
         description=DESCRIPTION,
         epilog=EXIT_STATUSES,
@@ -62,6 +84,12 @@ def parse_options(arguments):
     parser.add_argument("--timestamp", metavar="URL", help="an RFC 3161 time-stamping server")
     parser.add_argument("payload", metavar="PAYLOAD_DIR")
     options = parser.parse_args(arguments)
+    try:
+        folder = stat.S_ISDIR(os.stat(options.payload).st_mode)
+    except OSError as error:
+        parser.error(f"argument PAYLOAD_DIR: {shown(options.payload)}: {error.strerror}")
+    if not folder:
+        parser.error(f"argument PAYLOAD_DIR: {shown(options.payload)} is no folder")
     if options.check and (options.sign or options.password_file or options.timestamp):
         parser.error("--check writes no package to sign")
     return options
@@ -145,27 +173,71 @@ class JsonReport:
         pass
 
     def close(self, options, findings, summaries, packages, failed):
-        report = {
-            "findings": [finding._asdict() for finding in findings],
-            "databases": summaries,
-            "bytes": total_bytes(summaries),
-        }
-        if not options.check:
-            report["packages"] = [{"file": path, "bytes": size} for path, size in packages]
-        json.dump(report, sys.stdout, indent=2)
-        print()
+        write_json(findings, summaries, None if options.check else packages)
+
+
+def write_json(findings, summaries, packages):
+    """The one document; `packages` None where the run writes none (--check)."""
+    report = {
+        "findings": [finding._asdict() for finding in findings],
+        "databases": summaries,
+        "bytes": total_bytes(summaries),
+    }
+    if packages is not None:
+        report["packages"] = [{"file": path, "bytes": size} for path, size in packages]
+    json.dump(report, sys.stdout, indent=2)
+    print()
+
+
+def interrupted(number, frame):
+    """The first Ctrl-C ends the run. From then on, as once the run has ended,
+    Ctrl-C is held back, so that nothing cuts short the tidying up and the
+    report; the process ends with it still held."""
+    if signal.SIGINT not in signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT}):
+        raise KeyboardInterrupt
+
+
+def unexpected(error):
+    """What is known of an exception that no step of the run expects: its
+    kind, its text and the last line of the packager it passed through."""
+    package = os.path.dirname(os.path.abspath(__file__)) + os.sep
+    frame = [
+        frame
+        for frame in traceback.extract_tb(error.__traceback__)
+        if frame.filename.startswith(package)
+    ][-1]
+    return (
+        f"the packager failed: {type(error).__name__}: {escaped(str(error))} (in {frame.name}, "
+        f"{os.path.relpath(frame.filename, tools.ROOT)} line {frame.lineno}); no rule "
+        f"expects this, so please report it"
+    )
 
 
 def main():
+    signal.signal(signal.SIGINT, interrupted)
+    # A reader that stops early ends the run as it ends any Unix tool. Nothing
+    # is told while a package is being written, so none is left half written.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    for stream in (sys.stdout, sys.stderr):
+        stream.reconfigure(errors="backslashreplace")
     options = parse_options(sys.argv[1:])
-    sys.stderr.reconfigure(errors="backslashreplace")
     report = JsonReport() if options.json else TextReport()
     findings = Findings(tell=report.finding)
-    summaries, packages, failed = [], [], False
+    summaries, packages, failure, status = [], [], None, None
     try:
-        summaries, packages = run(options, findings, report.line)
-    except Failure as failure:
-        findings.error(failure.rule, str(failure))
-        failed = True
-    report.close(options, findings, summaries, packages, failed)
-    sys.exit(1 if findings.errors else 0)
+        try:
+            summaries, packages = run(options, findings, report.line)
+        finally:
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})  # see interrupted()
+    except Failure as error:
+        failure = (error.rule, str(error))
+    except KeyboardInterrupt:
+        if not options.check:
+            packing.remove_packages(OUTPUT)  # even whole ones: the run did not end
+        failure, status = ("interrupted", "the run was interrupted"), 130
+    except Exception as error:
+        failure = ("unexpected", unexpected(error))
+    if failure:
+        findings.error(*failure)
+    report.close(options, findings, summaries, packages, bool(failure))
+    sys.exit(status or (1 if findings.errors else 0))

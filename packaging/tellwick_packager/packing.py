@@ -7,6 +7,7 @@ import shutil
 import string
 import zipfile
 
+from tellwick_packager.findings import Failure, shown
 from tellwick_packager.tools import PACKAGING, run
 
 PROGRAM_NAME = "TellwickPalmInstall.exe"
@@ -18,13 +19,30 @@ SETUP_NAME = "TellwickPalmSetup.exe"
 ZIP_TIME = (1980, 1, 1, 0, 0, 0)
 
 
+def remove_packages(output):
+    for name in (ZIP_NAME, SETUP_NAME):
+        if os.path.lexists(os.path.join(output, name)):
+            os.remove(os.path.join(output, name))
+
+
 def remove_earlier(output):
     """A package from an earlier run must not pass for one of this payload."""
-    for name in (ZIP_NAME, SETUP_NAME):
-        if os.path.exists(os.path.join(output, name)):
-            os.remove(os.path.join(output, name))
-    shutil.rmtree(os.path.join(output, "work"), ignore_errors=True)
-    os.makedirs(output, exist_ok=True)
+    try:
+        remove_packages(output)
+        shutil.rmtree(os.path.join(output, "work"), ignore_errors=True)
+        os.makedirs(output, exist_ok=True)
+    except OSError as error:
+        raise write_failure(error, output) from None
+
+
+def write_failure(error, folder):
+    """The run's error for a file that could not be written into the folder:
+    the file the system names, the second of two being the one written, or
+    else the folder, as a full disk fails a write with no name."""
+    path = error.filename2 or error.filename or folder
+    return Failure(
+        "writing", f"writing the packages failed: {shown(path)}: {error.strerror or error}"
+    )
 
 
 def sign(options, source, target):
@@ -129,7 +147,10 @@ def pack(options, output, program, payload, list_name, handheld_files, limit):
     from tellwick_packager import pe_resources
 
     work = os.path.join(output, "work")
-    os.makedirs(work)
+    try:
+        os.makedirs(work)
+    except OSError as error:
+        raise write_failure(error, output) from None
     try:
         copy = os.path.join(work, PROGRAM_NAME)
         if options.sign:
@@ -156,5 +177,8 @@ def pack(options, output, program, payload, list_name, handheld_files, limit):
             os.rename(os.path.join(work, name), path)
             packages.append((path, os.path.getsize(path)))
         return packages
+    except OSError as error:
+        remove_packages(output)  # the ZIP, where the setup failed to follow it out
+        raise write_failure(error, work) from None
     finally:
         shutil.rmtree(work)

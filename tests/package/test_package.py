@@ -12,6 +12,8 @@ run side by side.
 """
 import json
 import os
+import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,7 +24,15 @@ from tellwick_packager import pe_resources
 from tellwick_packager.install_list import ListTool
 from tellwick_packager.palm_database import write
 from tests.package.throwaway_signer import make_signer
-from tests.support import DATA, LIST_PATH_LIMIT, REPOSITORY, make_payload, package, package_apart
+from tests.support import (
+    DATA,
+    LIST_PATH_LIMIT,
+    REPOSITORY,
+    make_payload,
+    package,
+    package_apart,
+    run_package,
+)
 
 LIST = None  # the list's name, set by main
 ZIP = "TellwickPalmInstall.zip"
@@ -39,8 +49,8 @@ def repository(*names):
     return os.path.join(REPOSITORY, *names)
 
 
-def package_path(name):
-    return repository("build", "package", name)
+def package_path(*names):
+    return repository("build", "package", *names)
 
 
 def contents(path):
@@ -226,14 +236,30 @@ class Check(unittest.TestCase):
             self.assertIn(option, output)
         self.assertIn(
             "exit status:\n"
-            "  0  no error: the packages are written, or with --check would be\n"
-            "  1  errors found, or a step of the run failed: no package is written\n"
-            "  2  a usage error",
+            "  0    no error: the packages are written, or with --check would be\n"
+            "  1    errors found, or a step of the run failed: no package is written\n"
+            "  2    a usage error\n"
+            "  130  interrupted by Ctrl-C: no package is written",
             output,
         )
 
-    def test_a_usage_error_exits_with_2(self):
+    def test_a_usage_error_exits_with_2_and_with_json_is_one_document_too(self):
         for title, arguments, message in [
+            (
+                "no such payload folder",
+                ["--check", "demo/no payload"],
+                'argument PAYLOAD_DIR: "demo/no payload": No such file or directory',
+            ),
+            (
+                "a file for the payload folder",
+                ["--check", "README.md"],
+                'argument PAYLOAD_DIR: "README.md" is no folder',
+            ),
+            (
+                "a payload folder below a file",
+                ["README.md/payload"],
+                'argument PAYLOAD_DIR: "README.md/payload": Not a directory',
+            ),
             ("no payload", ["--check"], "the following arguments are required: PAYLOAD_DIR"),
             ("an unknown option", ["--chek", "demo/payload"], "unrecognized arguments: --chek"),
             (
@@ -252,6 +278,247 @@ class Check(unittest.TestCase):
                 self.assertEqual((status, output), (2, ""))
                 self.assertTrue(errors[0].startswith("usage: scripts/package "), errors)
                 self.assertIn(message, errors[-1])
+                status, output, json_errors = package_apart("--json", *arguments)
+                self.assertEqual((status, json_errors), (2, errors))
+                finding = {
+                    "severity": "error",
+                    "rule": "usage",
+                    "line": None,
+                    "file": None,
+                    "message": errors[-1].removeprefix("scripts/package: error: "),
+                }
+                packages = {} if "--check" in arguments else {"packages": []}
+                self.assertEqual(
+                    json.loads(output),
+                    {"findings": [finding], "databases": [], "bytes": 0, **packages},
+                )
+
+
+# Code planted in the packager's process, run before it.
+UNEXPECTED = """
+from tellwick_packager import palm_database
+def read(data):
+    raise ZeroDivisionError("planted")
+palm_database.read = read
+"""
+INTERRUPTED_CHECKING = """
+import signal
+from tellwick_packager import palm_database
+read = palm_database.read
+def interrupted_read(data):
+    signal.raise_signal(signal.SIGINT)
+    return read(data)
+palm_database.read = interrupted_read
+"""
+# Ctrl-C once the ZIP is in the work folder, and again as that is removed.
+INTERRUPTED_WRITING = """
+import shutil, signal
+from tellwick_packager import packing
+write_zip, rmtree = packing.write_zip, shutil.rmtree
+def interrupted_rmtree(*arguments, **keywords):
+    signal.raise_signal(signal.SIGINT)
+    rmtree(*arguments, **keywords)
+def interrupted_write_zip(*arguments):
+    write_zip(*arguments)
+    shutil.rmtree = interrupted_rmtree
+    signal.raise_signal(signal.SIGINT)
+packing.write_zip = interrupted_write_zip
+"""
+INTERRUPTED_MOVING = """
+import os, signal
+rename = os.rename
+def interrupted_rename(source, target):
+    rename(source, target)
+    if target.endswith(".zip"):
+        signal.raise_signal(signal.SIGINT)
+os.rename = interrupted_rename
+"""
+INTERRUPTED_TELLING = """
+import json, signal
+dump = json.dump
+def interrupted_dump(*arguments, **keywords):
+    signal.raise_signal(signal.SIGINT)
+    dump(*arguments, **keywords)
+json.dump = interrupted_dump
+"""
+# The system refuses every write past 4 KiB, as a full disk refuses any.
+FULL_DISK = """
+import resource
+from tellwick_packager import packing
+pack = packing.pack
+def pack_on_a_full_disk(*arguments):
+    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, resource.RLIM_INFINITY))
+    return pack(*arguments)
+packing.pack = pack_on_a_full_disk
+"""
+# A makensis that writes half a setup and fails, first on the PATH that
+# this plant, formatted with the folder it is in, sets.
+FAILING_MAKENSIS = """#!/bin/sh
+for argument; do
+    case $argument in -DOUTFILE=*) printf 'half a setup' >"${argument#-DOUTFILE=}" ;; esac
+done
+echo 'Error: no setup today'
+exit 1
+"""
+PATH_FIRST = """
+import os
+os.environ["PATH"] = {folder!r} + os.pathsep + os.environ["PATH"]
+"""
+
+
+def closed_pipe():
+    """The writing end of a pipe whose reader has gone."""
+    reader, writer = os.pipe()
+    os.close(reader)
+    return writer
+
+
+class BadRuns(unittest.TestCase):
+    """Runs that go wrong: each ends in one error with its rule, told as
+    text and in the one JSON document, with no traceback and nothing left in
+    build/package/."""
+
+    def assert_nothing_left(self):
+        for name in (ZIP, SETUP, "work"):
+            self.assertFalse(os.path.exists(package_path(name)), name)
+
+    def test_each_failure_is_one_error_with_its_rule(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "makensis"), "w") as makensis:
+                makensis.write(FAILING_MAKENSIS)
+            os.chmod(os.path.join(folder, "makensis"), 0o755)
+            for title, arguments, plant, status, rule, error in [
+                (
+                    "an unexpected exception",
+                    ["--check"],
+                    UNEXPECTED,
+                    1,
+                    "unexpected",
+                    r"the packager failed: ZeroDivisionError: planted \(in check_handheld_files, "
+                    r"packaging/tellwick_packager/handheld_files\.py line \d+\); no rule expects "
+                    r"this, so please report it",
+                ),
+                (
+                    "Ctrl-C while checking",
+                    ["--check"],
+                    INTERRUPTED_CHECKING,
+                    130,
+                    "interrupted",
+                    "",
+                ),
+                (
+                    "Ctrl-C while writing the packages, and again while tidying up",
+                    [],
+                    INTERRUPTED_WRITING,
+                    130,
+                    "interrupted",
+                    "",
+                ),
+                (
+                    "Ctrl-C between the moves of the ZIP and the setup",
+                    [],
+                    INTERRUPTED_MOVING,
+                    130,
+                    "interrupted",
+                    "",
+                ),
+                (
+                    "a full disk",
+                    [],
+                    FULL_DISK,
+                    1,
+                    "writing",
+                    f'writing the packages failed: "{re.escape(package_path("work", "TellwickPalmInstall.exe"))}": File too large',
+                ),
+                (
+                    "makensis fails",
+                    [],
+                    PATH_FIRST.format(folder=folder),
+                    1,
+                    "setup",
+                    r"makensis failed:\nError: no setup today",
+                ),
+            ]:
+                with self.subTest(title):
+                    error = error or "the run was interrupted"
+                    leave_stale_packages()
+                    told, lines = package(*arguments, "demo/payload", plant=plant)
+                    self.assertEqual(told, status, "\n".join(lines))
+                    if not arguments:
+                        self.assert_nothing_left()
+                    errors = [line for line in lines if line.startswith("error: ")]
+                    self.assertEqual(len(errors), 1, lines)
+                    self.assertRegex("\n".join(lines), f"(?m)^error: {error}$")
+                    self.assertNotIn("Traceback", "\n".join(lines))
+                    if not arguments:
+                        self.assertEqual(lines[-1], "no package was written")
+                    told, output, _ = package_apart(
+                        "--json", *arguments, "demo/payload", plant=plant
+                    )
+                    self.assertEqual(told, status)
+                    if not arguments:
+                        self.assert_nothing_left()
+                    report = json.loads(output)
+                    errors = [
+                        finding for finding in report["findings"] if finding["severity"] == "error"
+                    ]
+                    self.assertEqual([finding["rule"] for finding in errors], [rule])
+                    self.assertRegex(errors[0]["message"], f"^{error}$")
+                    self.assertEqual(report.get("packages"), None if arguments else [])
+
+    def test_ctrl_c_once_the_run_has_ended_leaves_the_report_whole(self):
+        status, output, errors = package_apart(
+            "--check", "--json", "demo/payload", plant=INTERRUPTED_TELLING
+        )
+        self.assertEqual((status, errors), (0, []))
+        self.assertEqual(len(json.loads(output)["databases"]), 2)
+
+    def test_a_reader_that_stops_early_ends_the_run_quietly(self):
+        # Killed by SIGPIPE, as Unix tools are, before any package is written.
+        with tempfile.TemporaryDirectory() as folder:
+            payload = make_payload(folder, LIST, *REFUSED)
+            for title, arguments, streams in [
+                ("the JSON document", ["--check", "--json", payload], {"stdout": closed_pipe()}),
+                ("the summary", ["--check", "demo/payload"], {"stdout": closed_pipe()}),
+                ("the findings", ["--check", payload], {"stderr": closed_pipe()}),
+                ("the summary before packing", ["demo/payload"], {"stdout": closed_pipe()}),
+            ]:
+                with self.subTest(title):
+                    leave_stale_packages()
+                    streams = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **streams}
+                    result = run_package(arguments, **streams)
+                    for stream in streams.values():
+                        if stream != subprocess.PIPE:
+                            os.close(stream)
+                    self.assertEqual(result.returncode, -signal.SIGPIPE, result)
+                    # The other output holds no more than the findings it was told.
+                    for line in (result.stdout or result.stderr or "").splitlines():
+                        self.assertTrue(line.startswith(("error: ", "warning: ")), result)
+                    if "--check" not in arguments:
+                        self.assert_nothing_left()
+
+    def test_head_takes_the_first_line_of_a_long_report(self):
+        # A report that outgrows the pipe: the writer must outlive the reader.
+        with tempfile.TemporaryDirectory() as folder:
+            lines = b"".join(b"missing %d.pdb\r\n" % number for number in range(2000))
+            payload = make_payload(folder, LIST, lines, {})
+            result = subprocess.run(
+                [
+                    "bash",
+                    "-c",
+                    'set -o pipefail; "$@" | head -n 1',
+                    "bash",
+                    repository("scripts", "package"),
+                    "--check",
+                    "--json",
+                    payload,
+                ],
+                capture_output=True,
+                text=True,
+            )
+        self.assertEqual(
+            (result.returncode, result.stdout, result.stderr), (128 + signal.SIGPIPE, "{\n", "")
+        )
 
 
 class Demo(unittest.TestCase):

@@ -9,8 +9,9 @@
 # first of which builds the list tool there; then once with every package
 # that only packing or the tests need made to look absent; then
 # scripts/install-packages tests RUNS times, where `locale -a` writes many
-# lines one at a time, as on a machine with every locale; and last
-# scripts/package demo/payload once, which builds the program and packs.
+# lines one at a time, as on a machine with every locale; then
+# scripts/package demo/payload once, which builds the program and packs; and
+# last the same into a build/package/ that the user cannot write.
 set -euo pipefail
 repository=$1
 runs=$2
@@ -88,3 +89,30 @@ echo "scripts/install-packages tests passed $runs runs in a row among 1001 local
 
 as_user "scripts/package demo/payload" "$source/scripts/package" "$source/demo/payload"
 echo "scripts/package demo/payload packed as $("${user[@]}" id -un)"
+
+# A folder the user cannot write: one error that names it, as text and in
+# the JSON document, and nothing written.
+package=$source/build/package
+"${user[@]}" rm "$package/TellwickPalmInstall.zip" "$package/TellwickPalmSetup.exe"
+"${user[@]}" chmod a-w "$package"
+refused='writing the packages failed: "'$package'/work": Permission denied'
+for json in "" --json; do
+    status=0
+    "${user[@]}" env HOME="$work/home" "$source/scripts/package" ${json:+"$json"} \
+        "$source/demo/payload" >"$work/said" 2>&1 || status=$?
+    if [ -z "$json" ]; then
+        grep -qxF "error: $refused" "$work/said" && ! grep -q Traceback "$work/said" || status=0
+    else
+        python3 -c 'import json, sys
+errors = [(f["rule"], f["message"]) for f in json.load(open(sys.argv[1]))["findings"]
+          if f["severity"] == "error"]
+sys.exit(errors != [("writing", sys.argv[2])])' "$work/said" "$refused" || status=0
+    fi
+    if ((status != 1)) || [ -n "$(ls -A "$package")" ]; then
+        echo "scripts/package ${json:+$json }into a folder it cannot write said:" >&2
+        cat "$work/said" >&2
+        exit 1
+    fi
+done
+"${user[@]}" chmod u+w "$package"
+echo "scripts/package into a folder it cannot write: error: $refused"
