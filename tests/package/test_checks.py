@@ -17,12 +17,16 @@ from tellwick_packager.checks import check_payload
 from tellwick_packager.findings import Findings, text
 from tellwick_packager.handheld_files import summary, summary_lines
 from tellwick_packager.install_list import ListTool, refusal
-from tellwick_packager.palm_database import rewritten, write
+from tellwick_packager.palm_database import BACKUP, RESOURCE_DATABASE, rewritten, write
 from tests.support import DATA, LIST_PATH_LIMIT, Link, make_payload
 
 LIST_TOOL = None  # a ListTool, set by main
 LONG_NAME = "a" * 236 + ".pdb"
 MIDDLE_NAME = "b" * 196 + ".pdb"
+# Names whose full path in the shortest folder, X:\TellwickPalmInstall\ (23
+# bytes), is 255 bytes long, and one byte longer.
+FITS_SHORTEST = "f" * 228 + ".pdb"
+PASSES_SHORTEST = "p" * 229 + ".pdb"
 JAPANESE_NAME = "ソフト.pdb"  # in code page 932 "ソ" ends with the byte 0x5C
 
 
@@ -427,6 +431,115 @@ PAYLOADS = [
             )
         ],
     ),
+    (
+        "a line as long as the program reads whole",
+        b"a.pdb\x00" + b"x" * 252 + b"\r\n",
+        {"a.pdb": DATA},
+        1252,
+        0,
+        [
+            (
+                "name_ended_early",
+                'warning: line 1: a zero byte ends the name "a.pdb" early: the program ignores the rest '
+                "of the line",
+            )
+        ],
+    ),
+    (
+        "a line one byte longer, which the program cuts",
+        b"a.pdb\x00" + b"x" * 253 + b"\r\n",
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "line_cut",
+                "error: line 1: the line is longer than 258 bytes: the program cuts it after 259 bytes "
+                'and asks for each piece as a file of its own; the first begins "a.pdb"',
+            ),
+            (
+                "left_out",
+                'warning: "a.pdb" in the payload is named nowhere in the list and is left out of the '
+                "packages",
+            ),
+        ],
+    ),
+    (
+        "names as long as fit in the shortest folder, and one byte longer",
+        (FITS_SHORTEST + "\r\n" + PASSES_SHORTEST + "\r\n").encode(),
+        {FITS_SHORTEST: DATA, PASSES_SHORTEST: write(b"Tellwick Longer", [b"a record"])},
+        1252,
+        1,
+        [
+            (
+                "too_long_anywhere",
+                f'error: line 2: "{PASSES_SHORTEST}" is 233 bytes long: even in X:\\TellwickPalmInstall\\ '
+                f"its full path passes 255 bytes, and the program refuses it unless Windows keeps short "
+                f"(8.3) names there",
+            ),
+            (
+                "longest_folder",
+                f"warning: the program's folder may be at most 22 bytes long, its trailing backslash "
+                f"included, unless Windows keeps short (8.3) names there: in a longer one the full path "
+                f'of line 2, "{PASSES_SHORTEST}" (233 bytes), passes 255 bytes and the program refuses it',
+            ),
+        ],
+    ),
+    (
+        "a name as long as the list's",
+        b"a" * 18 + b".pdb\r\n",
+        {"a" * 18 + ".pdb": DATA},
+        1252,
+        0,
+        [],
+    ),
+    (
+        "a name one byte longer than the list's",
+        b"a" * 19 + b".pdb\r\n",
+        {"a" * 19 + ".pdb": DATA},
+        1252,
+        0,
+        [
+            (
+                "longest_folder",
+                "warning: the program's folder may be at most 232 bytes long, its trailing backslash "
+                "included, unless Windows keeps short (8.3) names there: in a longer one the full path "
+                f'of line 1, "{"a" * 19}.pdb" (23 bytes), passes 255 bytes and the program refuses it',
+            )
+        ],
+    ),
+    (
+        "the first and last control characters, which no Windows name holds",
+        b"a\x01.pdb\r\na\x1f.pdb\r\n",
+        {},
+        1252,
+        1,
+        [
+            (
+                "not_in_file_names",
+                'error: line 1: "a\\x01.pdb" holds "\\x01", which no Windows file name may hold',
+            ),
+            (
+                "not_in_file_names",
+                'error: line 2: "a\\x1F.pdb" holds "\\x1F", which no Windows file name may hold',
+            ),
+        ],
+    ),
+    (
+        "the first and last drive letters",
+        b"A:a.pdb\r\nZ:a.pdb\r\na:a.pdb\r\nz:a.pdb\r\n",
+        {},
+        1252,
+        1,
+        [
+            (
+                "names_a_drive",
+                f'error: line {line}: "{drive}:a.pdb" names a drive, outside the payload: the program '
+                f"reads every name from its own folder",
+            )
+            for line, drive in enumerate("AZaz", start=1)
+        ],
+    ),
 ]
 
 
@@ -444,6 +557,13 @@ VIEWER = write(
     resources=[(b"code", 1, b"a program"), (b"tFRM", 1000, b"a form")],
     database_type=b"appl",
 )
+
+
+def application(name, code=b"a program", **keywords):
+    """A resource database of one resource, whose data lies from byte 90 on."""
+    return write(name, resources=[(b"code", 1, code)], database_type=b"appl", **keywords)
+
+
 CLIPPING = write(b"Tellwick Clip", resources=[(b"pqa ", 1000, b"a page")], database_type=b"pqa ")
 REJECTED = (
     "which Palm Desktop would queue only for the handheld to reject at the next "
@@ -743,6 +863,199 @@ DATABASES = [
         1252,
         0,
         [],
+    ),
+    (
+        "a file one byte too short for its header, and a header alone",
+        b"short.pdb\r\nempty.prc\r\n",
+        {
+            "short.pdb": DATA[:77],
+            "empty.prc": write(b"Tellwick Empty", attributes=BACKUP | RESOURCE_DATABASE)[:78],
+        },
+        1252,
+        1,
+        [
+            (
+                "too_short",
+                'error: line 1: "short.pdb" is 77 bytes long, too short for the 78-byte header of a '
+                "Palm database",
+            )
+        ],
+    ),
+    (
+        "database names of 32 bytes, which leave no room for the terminating zero, and of 31",
+        b"a.prc\r\nb.pdb\r\n",
+        {
+            "a.prc": application(b"Tellwick Viewer for the handheld"),
+            "b.pdb": write(b"Tellwick Guide for the handheld", [b"a record"]),
+        },
+        1252,
+        1,
+        [
+            (
+                "name_unterminated",
+                'error: line 1: "a.prc" has a database name with no terminating zero byte within its 32 '
+                "bytes",
+            )
+        ],
+    ),
+    (
+        "an empty resource database name",
+        b"a.prc\r\n",
+        {"a.prc": application(b"")},
+        1252,
+        1,
+        [("name_empty", 'error: line 1: "a.prc" has an empty database name')],
+    ),
+    (
+        "database names with the bytes at the edges of what the handheld shows",
+        b"a.prc\r\nb.pdb\r\nc.pdb\r\n",
+        {
+            "a.prc": application(b"Tellwick\x7f"),
+            "b.pdb": write(b"Tellwick\x1f", [b"a record"]),
+            "c.pdb": write(b" Tellwick~", [b"a record"]),
+        },
+        1252,
+        1,
+        [
+            (
+                "name_unshowable",
+                f'error: line {line}: "{file}" has the database name "Tellwick\\x{byte}", with the byte '
+                f"0x{byte}: Palm OS takes only ASCII characters from 0x20 to 0x7E in database names",
+            )
+            for line, file, byte in ((1, "a.prc", "7F"), (2, "b.pdb", "1F"))
+        ],
+    ),
+    (
+        "a resource list that ends one byte past the file's end, and a record list that ends at it",
+        b"a.prc\r\nb.pdb\r\n",
+        {
+            "a.prc": application(b"Tellwick Cut")[:87],
+            "b.pdb": rewritten(write(b"Tellwick Edge", [b""])[:86], [86]),
+        },
+        1252,
+        1,
+        [
+            (
+                "list_past_end",
+                'error: line 1: "a.prc" counts 1 entries in its header, whose list would end at byte 88, '
+                "past the end of the file at 87",
+            )
+        ],
+    ),
+    (
+        "data at the list's end and at the file's end, and a byte before and past them",
+        b"a.pdb\r\nb.pdb\r\nc.prc\r\nd.prc\r\n",
+        {
+            "a.pdb": rewritten(write(b"Tellwick Inside", [b"a record"]), [85]),
+            "b.pdb": rewritten(write(b"Tellwick Start", [b"a record"]), [86]),
+            "c.prc": rewritten(application(b"Tellwick Past"), [100]),
+            "d.prc": rewritten(application(b"Tellwick End"), [99]),
+        },
+        1252,
+        1,
+        [
+            (
+                "data_outside",
+                'error: line 1: "a.pdb" has record 1 of 1 at byte 85, inside its header and list, which '
+                "end at byte 86",
+            ),
+            (
+                "data_outside",
+                'error: line 3: "c.prc" has resource "code" 1 at byte 100, past the end of the file at 99',
+            ),
+        ],
+    ),
+    (
+        "resource offsets that go backwards, and record offsets that are equal",
+        b"a.prc\r\nb.pdb\r\n",
+        {"a.prc": rewritten(VIEWER, [109, 100]), "b.pdb": rewritten(TWO_RECORDS, [96, 96])},
+        1252,
+        1,
+        [
+            (
+                "offsets_backwards",
+                'error: line 1: "a.prc" has resource "tFRM" 1000 at byte 100, before resource "code" 1 '
+                "at byte 109: the list's offsets go backwards",
+            )
+        ],
+    ),
+    (
+        "a record and an app-info block larger than the handheld holds in one piece, and a "
+        "resource as large",
+        b"a.pdb\r\nb.pdb\r\nc.prc\r\n",
+        {
+            "a.pdb": write(b"Tellwick Big", [bytes(65506)]),
+            "b.pdb": write(b"Tellwick Info", [b"a record"], app_info=bytes(65506)),
+            "c.prc": application(b"Tellwick Huge", bytes(65505)),
+        },
+        1252,
+        1,
+        [
+            (
+                "piece_too_large",
+                f'error: line {line}: "{file}" holds 65,506 bytes in {what}: the handheld keeps at most '
+                f"65,505 bytes in one piece",
+            )
+            for line, file, what in (
+                (1, "a.pdb", "record 1 of 1"),
+                (2, "b.pdb", "the app-info block"),
+            )
+        ],
+    ),
+    (
+        "a resource database without the backup flag",
+        b"a.prc\r\n",
+        {"a.prc": application(b"Tellwick Viewer", attributes=0)},
+        1252,
+        0,
+        [
+            (
+                "no_backup",
+                'warning: line 1: "a.prc" has no backup flag: Palm Desktop keeps no copy of the database, '
+                "and the user loses it with the handheld's data",
+            )
+        ],
+    ),
+    (
+        "two resource databases of one name",
+        b"a.prc\r\nb.prc\r\n",
+        {"a.prc": application(b"Tellwick Viewer"), "b.prc": application(b"Tellwick Viewer")},
+        1252,
+        1,
+        [
+            (
+                "same_database_name",
+                'error: line 2: "b.prc" holds the database "Tellwick Viewer", as line 1\'s "a.prc" does: '
+                "the handheld knows a database by its name, so installing the second replaces the first",
+            )
+        ],
+    ),
+    (
+        "the control bytes at the edges of those that text holds",
+        b"text.pdb\r\nnul.pdb\r\nbs.pdb\r\nso.pdb\r\nus.pdb\r\n",
+        {
+            "text.pdb": b"Install\tthe guide.\r\n",
+            "nul.pdb": b"Install\x00",
+            "bs.pdb": b"Install\x08",
+            "so.pdb": b"Install\x0e",
+            "us.pdb": b"Install\x1f",
+        },
+        1252,
+        1,
+        [
+            (
+                "no_palm_database",
+                f'error: line 1: "text.pdb" is no Palm database: it seems to be text, {REJECTED}',
+            )
+        ]
+        + [
+            (
+                "too_short",
+                f'error: line {line}: "{file}" is 8 bytes long, too short for the 78-byte header of a '
+                f"Palm database",
+            )
+            for line, file in enumerate(("nul.pdb", "bs.pdb", "so.pdb", "us.pdb"), start=2)
+        ],
     ),
 ]
 
