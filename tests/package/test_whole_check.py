@@ -291,7 +291,7 @@ class WholeCheck(unittest.TestCase):
                 check_in_process([*options, "--json", payload]),
             )
 
-    @settings(max_examples=4)
+    @settings(max_examples=10)
     @given(payloads())
     def test_whole_command(self, made):
         tree, listed, code_page = made
