@@ -5,12 +5,14 @@ import argparse
 import json
 import os
 import sys
+import textwrap
 
 from tellwick_packager import packing, tools
 from tellwick_packager.checks import check_payload
 from tellwick_packager.findings import Failure, Findings, text
-from tellwick_packager.handheld_files import summary, summary_lines, total_bytes
-from tellwick_packager.install_list import ListTool
+from tellwick_packager.list_tool import ListTool
+from tellwick_packager.rules import Rule
+from tellwick_packager.summary import summary, summary_lines, total_bytes
 
 DESCRIPTION = """\
 Checks a vendor's handheld files and packs them with the program for
@@ -31,11 +33,24 @@ ANSI_CODE_PAGES = (874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 
 OUTPUT = os.path.join(tools.ROOT, "build", "package")
 
 
+def rules_listed():
+    """Every rule as --help lists it: its name as findings give it, its
+    severity and what it finds."""
+    name_width = max(len(rule.name) for rule in Rule)
+    lines = ["rules of the findings:"]
+    for rule in Rule:
+        column = f"  {rule.name:<{name_width}}  {rule.severity:<7}  "
+        lines += textwrap.wrap(
+            rule.finding, 79, initial_indent=column, subsequent_indent=" " * len(column)
+        )
+    return "\n".join(lines)
+
+
 def parse_options(arguments):
     parser = argparse.ArgumentParser(
         prog="scripts/package",
         description=DESCRIPTION,
-        epilog=EXIT_STATUSES,
+        epilog=f"{EXIT_STATUSES}\n\n{rules_listed()}",
         formatter_class=argparse.RawDescriptionHelpFormatter,
         allow_abbrev=False,
     )
@@ -69,12 +84,12 @@ def parse_options(arguments):
 
 def check_signing(options, findings):
     if bool(options.sign) != bool(options.password_file):
-        findings.error("options", "--sign and --password-file go together")
+        findings.add(Rule.options, "--sign and --password-file go together")
     if options.timestamp and not options.sign:
-        findings.error("options", "--timestamp needs --sign")
+        findings.add(Rule.options, "--timestamp needs --sign")
     for path in filter(None, (options.sign, options.password_file)):
         if not os.path.isfile(path):
-            findings.error("options", f"{path}: no such file")
+            findings.add(Rule.options, f"{path}: no such file")
 
 
 def run(options, findings, say):
@@ -165,7 +180,7 @@ def main():
     try:
         summaries, packages = run(options, findings, report.line)
     except Failure as failure:
-        findings.error(failure.rule, str(failure))
+        findings.add(failure.rule, str(failure))
         failed = True
     report.close(options, findings, summaries, packages, failed)
     sys.exit(1 if findings.errors else 0)

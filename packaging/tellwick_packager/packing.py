@@ -7,13 +7,16 @@ import shutil
 import string
 import zipfile
 
+from tellwick_packager.package_names import (
+    PROGRAM_NAME,
+    READ_ME_NAME,
+    SETUP_NAME,
+    TOP_FOLDER,
+    ZIP_NAME,
+)
+from tellwick_packager.rules import Rule
 from tellwick_packager.tools import PACKAGING, run
 
-PROGRAM_NAME = "TellwickPalmInstall.exe"
-READ_ME_NAME = "Read Me.txt"
-TOP_FOLDER = "TellwickPalmInstall"
-ZIP_NAME = "TellwickPalmInstall.zip"
-SETUP_NAME = "TellwickPalmSetup.exe"
 # A ZIP entry's time is the files' own unless fixed: the earliest a ZIP holds.
 ZIP_TIME = (1980, 1, 1, 0, 0, 0)
 
@@ -41,7 +44,11 @@ def sign(options, source, target):
     ]
     if options.timestamp:
         command += ["-ts", options.timestamp]
-    run(command + ["-in", source, "-out", target], "signing", f"signing {os.path.basename(target)}")
+    run(
+        command + ["-in", source, "-out", target],
+        Rule.signing,
+        f"signing {os.path.basename(target)}",
+    )
 
 
 def nsis_text(text):
@@ -107,7 +114,7 @@ def write_setup(work, path, members, version):
             f"-DFILES={os.path.join(work, 'files.nsh')}",
             os.path.join(PACKAGING, "setup.nsi"),
         ],
-        "setup",
+        Rule.setup,
         "makensis",
     )
 

@@ -6,13 +6,14 @@ import subprocess
 import sys
 
 from tellwick_packager.findings import Failure
+from tellwick_packager.rules import Rule
 
 PACKAGING = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROOT = os.path.dirname(PACKAGING)
 
 
 def run(command, rule, what):
-    """Runs a step, whose output is shown only when it fails."""
+    """Runs a step, whose output is shown only when it fails under the rule."""
     result = subprocess.run(
         command,
         stdout=subprocess.PIPE,
@@ -29,7 +30,7 @@ def install_packages(purpose):
     standard output holds only the run's own report."""
     command = [os.path.join(ROOT, "scripts", "install-packages"), purpose]
     if subprocess.run(command, stdout=sys.stderr).returncode != 0:
-        raise Failure("packages", f"scripts/install-packages {purpose} failed")
+        raise Failure(Rule.packages, f"scripts/install-packages {purpose} failed")
 
 
 def built(folder, options, target, what):
@@ -39,10 +40,10 @@ def built(folder, options, target, what):
     if not os.path.exists(os.path.join(build, "build.ninja")):
         run(
             ["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", *options],
-            "build",
+            Rule.build,
             f"configuring {what}",
         )
-    run(["cmake", "--build", build, "--target", target], "build", f"building {what}")
+    run(["cmake", "--build", build, "--target", target], Rule.build, f"building {what}")
 
 
 def list_tool():

@@ -19,7 +19,7 @@ import unittest
 import zipfile
 
 from tellwick_packager import pe_resources
-from tellwick_packager.install_list import ListTool
+from tellwick_packager.list_tool import ListTool
 from tellwick_packager.palm_database import write
 from tests.package.throwaway_signer import make_signer
 from tests.support import DATA, LIST_PATH_LIMIT, REPOSITORY, make_payload, package, package_apart

@@ -31,7 +31,7 @@ import sys
 import time
 import zipfile
 
-from tellwick_packager import packing
+from tellwick_packager import package_names
 from tests.support import (
     PALM_APP_PATH_KEY,
     PALM_DESKTOP_CORE_KEY,
@@ -111,8 +111,8 @@ class Runner:
         packages = os.path.join(build, "tests", "wine", "packages")
         self.packages = {}
         for signed, folder in (("", packages), ("signed ", os.path.join(packages, "signed"))):
-            self.packages[signed + "zip"] = os.path.join(folder, packing.ZIP_NAME)
-            self.packages[signed + "setup"] = os.path.join(folder, packing.SETUP_NAME)
+            self.packages[signed + "zip"] = os.path.join(folder, package_names.ZIP_NAME)
+            self.packages[signed + "setup"] = os.path.join(folder, package_names.SETUP_NAME)
         self.installer = os.path.join(build, "TellwickPalmInstall.exe")
         self.driver = os.path.join(build, "tests", "wine", "driver", "driver.exe")
         self.stand_ins = os.path.join(build, "tests", "wine", "instaide")
@@ -194,7 +194,7 @@ class Runner:
         if scenario.package in ZIPS:
             with zipfile.ZipFile(self.packages[scenario.package]) as archive:
                 archive.extractall(app)
-            return os.path.join(app, packing.TOP_FOLDER)
+            return os.path.join(app, package_names.TOP_FOLDER)
         program = self.packages[scenario.package] if scenario.package else self.installer
         shutil.copy(program, os.path.join(app, scenario.program_name))
         return app
