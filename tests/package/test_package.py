@@ -21,6 +21,7 @@ import zipfile
 from tellwick_packager import pe_resources
 from tellwick_packager.list_tool import ListTool
 from tellwick_packager.palm_database import write
+from tellwick_packager.rules import Rule
 from tests.package.throwaway_signer import make_signer
 from tests.support import DATA, LIST_PATH_LIMIT, REPOSITORY, make_payload, package, package_apart
 
@@ -211,7 +212,7 @@ class Check(unittest.TestCase):
             ],
         )
 
-    def test_help_tells_every_option_and_the_exit_statuses(self):
+    def test_help_tells_every_option_the_exit_statuses_and_the_rules(self):
         status, output, errors = package_apart("--help")
         self.assertEqual((status, errors), (0, []))
         for option in (
@@ -231,6 +232,8 @@ class Check(unittest.TestCase):
             "  2  a usage error",
             output,
         )
+        for rule in Rule:
+            self.assertRegex(output, f"\n  {rule.name} +{rule.severity}  ")
 
     def test_a_usage_error_exits_with_2(self):
         for title, arguments, message in [
