@@ -23,6 +23,7 @@ from tellwick_packager.list_tool import ListTool
 from tellwick_packager.palm_database import write
 from tellwick_packager.rules import Rule
 from tests.package.throwaway_signer import make_signer
+from tests.pe.resources import RT_MANIFEST, resources
 from tests.support import DATA, LIST_PATH_LIMIT, REPOSITORY, make_payload, package, package_apart
 
 LIST = None  # the list's name, set by main
@@ -347,9 +348,7 @@ class Demo(unittest.TestCase):
     def test_setup_runs_without_administrator_rights(self):
         # Windows elevates an unmarked program named "Setup", and the program
         # would then read the administrator's Palm Desktop.
-        manifests = pe_resources.resources(
-            pe_resources.read(package_path(SETUP)), pe_resources.RT_MANIFEST
-        )
+        manifests = resources(pe_resources.read(package_path(SETUP)), RT_MANIFEST)
         manifest = [data for languages in manifests.values() for data in languages.values()][0]
         self.assertIn(b'level="asInvoker"', manifest)
 
