@@ -22,7 +22,7 @@ the handheld will take it, and checked first; only a payload without errors
 is packed, into build/package/: a ZIP for people who extract it, and a
 single-file setup that runs the program from a folder of its own under the
 user's temporary folder. Either both are written or neither is. See
-"Shipping your own handheld files" in README.md."""
+docs/vendor-guide.md."""
 EXIT_STATUSES = """\
 exit status:
   0  no error: the packages are written, or with --check would be
@@ -151,7 +151,7 @@ class TextReport:
 
 class JsonReport:
     """For a vendor's CI: everything in one JSON document on standard output
-    at the end (README, "Shipping your own handheld files")."""
+    at the end (docs/vendor-guide.md, "Checking, and a report for CI")."""
 
     def finding(self, finding):
         pass

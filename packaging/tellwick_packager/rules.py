@@ -11,8 +11,9 @@ WARNING = "warning"
 
 @enum.unique
 class Rule(enum.Enum):
-    """Each rule under the name that a finding's `rule` gives, in the order
-    the command tells them."""
+    """Each rule under the name that a finding's `rule` gives: those of the
+    checks in the order their findings come, then those of the steps of a
+    run."""
 
     def __init__(self, severity, finding):
         self.severity = severity

@@ -9,9 +9,12 @@ import ast
 import os
 import unittest
 
+from tellwick_packager.rules import Rule
 from tests.support import REPOSITORY
 
 PACKAGE = os.path.join(REPOSITORY, "packaging", "tellwick_packager")
+GUIDE = os.path.join(REPOSITORY, "docs", "vendor-guide.md")
+TABLE_HEAD = ["| Rule | Severity | Finding |", "|---|---|---|"]
 # Every module of the package by rank and group: a module imports only
 # modules of a greater rank or of its own group. The checks and the packing
 # rank alike, so that neither imports the other.
@@ -60,6 +63,25 @@ class Imports(unittest.TestCase):
                         imported_rank > rank or imported_group == group,
                         f"{module}, of {group}, imports {imported}, of {imported_group}",
                     )
+
+
+class RulesTable(unittest.TestCase):
+    maxDiff = None
+
+    def test_the_guide_tells_every_rule_as_the_registry_holds_it(self):
+        with open(GUIDE, encoding="utf-8") as guide:
+            lines = guide.read().splitlines()
+        start = lines.index(TABLE_HEAD[0])
+        end = next(
+            (number for number in range(start, len(lines)) if not lines[number].startswith("|")),
+            len(lines),
+        )
+        table = TABLE_HEAD + [
+            f"| `{rule.name}` | {rule.severity} | {rule.finding} |" for rule in Rule
+        ]
+        self.assertEqual(
+            lines[start:end], table, "the guide's table should read:\n" + "\n".join(table)
+        )
 
 
 if __name__ == "__main__":
