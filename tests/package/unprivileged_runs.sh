@@ -56,7 +56,7 @@ done
 absent=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-pefile nsis osslsigncode wine wine32:i386
     wine64 fonts-wine xvfb x11-utils imagemagick clang-format black libgtest-dev libgmock-dev
-    libbenchmark-dev python3-hypothesis openssl locales txt2pdbdoc libpalm-perl
+    libbenchmark-dev llvm python3-hypothesis openssl locales txt2pdbdoc libpalm-perl
 )
 cat >"$work/absent/dpkg-query" <<EOF
 #!/usr/bin/env bash
