@@ -2,16 +2,24 @@
 # as our Windows programs are built. It exports under their plain names only
 # the entries named in EXPORTS, as Palm Desktop's does, so that a stand-in
 # may lack one. The install library's entries are __stdcall, whose symbols
-# carry their arguments' bytes; a definition whose arguments differ from
-# these leaves its symbol unresolved and the link fails.
+# carry their arguments' bytes.
+#
+# A library that exports any of them has every function it defines outside
+# a namespace of its own declared first, or fails to compile: its entries
+# are declared in tests/instaide_exports.h in the installer's call forms, so
+# that a definition of another parameter list, a function of its own to C++,
+# is refused as one of another return type or calling convention is.
 function(add_instaide_library NAME)
     cmake_parse_arguments(LIBRARY "" "" "SOURCES;EXPORTS" ${ARGN})
     set(symbols PltInstallFile@8 PltGetUserCount@0 PltGetUser@12)
     set(exports "EXPORTS\n")
+    set(options ${WINDOWS_COMPILE_OPTIONS})
     foreach(name ${LIBRARY_EXPORTS})
         set(symbol ${symbols})
         list(FILTER symbol INCLUDE REGEX "^${name}@")
-        if(NOT symbol)
+        if(symbol)
+            set(options ${WINDOWS_COMPILE_OPTIONS} -Wmissing-declarations)
+        else()
             set(symbol ${name})
         endif()
         string(APPEND exports "${name} = ${symbol}\n")
@@ -22,7 +30,7 @@ function(add_instaide_library NAME)
     add_library(${NAME} SHARED ${LIBRARY_SOURCES} ${def})
     target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR})
     # Only Windows' own DLLs are imported: a copy loads wherever it is put.
-    target_compile_options(${NAME} PRIVATE ${WINDOWS_COMPILE_OPTIONS})
+    target_compile_options(${NAME} PRIVATE ${options})
     target_link_options(${NAME} PRIVATE ${WINDOWS_LINK_OPTIONS})
     set_target_properties(${NAME} PROPERTIES PREFIX ""
         ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -326,7 +326,7 @@ Result Failure(DWORD error, Result result)
 BOOL WINAPI StandInSetDefaultDllDirectories(DWORD directoryFlags)
 {
     StandIn.events.push_back("SetDefaultDllDirectories " + FlagNames(directoryFlags, LoaderFlags));
-    return TRUE;
+    return StandIn.setDefaultDllDirectoriesFails ? FALSE : TRUE;
 }
 
 DLL_DIRECTORY_COOKIE WINAPI StandInAddDllDirectory(LPCWSTR directory)

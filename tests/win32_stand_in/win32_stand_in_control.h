@@ -65,6 +65,7 @@ struct Win32StandIn {
     // KERNEL32's loader calls of Windows 8 and later, as ResetStandIn lists
     // them; a test erases those an older Windows lacks.
     StandInLibrary kernel32;
+    bool setDefaultDllDirectoriesFails = false;
     bool addDllDirectoryFails = false;
     std::map<std::string, StandInFile> files;
     std::wstring modulePath = L"C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
