@@ -19,11 +19,7 @@ function(add_instaide_library NAME)
     set(def ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.def)
     # Written only when its text changes, so that configuring again relinks nothing.
     file(CONFIGURE OUTPUT ${def} CONTENT "${exports}")
-    add_library(${NAME} SHARED ${LIBRARY_SOURCES} ${def})
-    target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR})
-    # Only Windows' own DLLs are imported: a copy loads wherever it is put.
-    target_compile_options(${NAME} PRIVATE ${WINDOWS_COMPILE_OPTIONS})
-    target_link_options(${NAME} PRIVATE ${WINDOWS_LINK_OPTIONS})
+    add_windows_target(${NAME} SHARED ${LIBRARY_SOURCES} ${def})
     set_target_properties(${NAME} PROPERTIES PREFIX ""
         ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
