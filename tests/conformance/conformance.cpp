@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "installer/installer.h"
-#include "platform/bind_entry.h"
+#include "platform/dll_directories.h"
 #include "tests/conformance/machine.h"
 #include "tests/conformance/report.h"
 #include "user_selection/user_selection_resources.h"
@@ -656,16 +656,6 @@ void RunLoad(const Load &call)
     row.ExpectEqual("returns", FreeLibrary(module), TRUE);
 }
 
-typedef BOOL(WINAPI *SetDefaultDllDirectoriesEntry)(DWORD directoryFlags);
-typedef DLL_DIRECTORY_COOKIE(WINAPI *AddDllDirectoryEntry)(LPCWSTR directory);
-typedef BOOL(WINAPI *SetDllDirectoryWEntry)(LPCWSTR directory);
-
-template <typename Entry>
-Entry Kernel32Entry(const char *name)
-{
-    return BindEntry<Entry>(GetModuleHandleA("kernel32.dll"), name);
-}
-
 void RunKernel32Entries()
 {
     BeginRow();
@@ -681,7 +671,7 @@ void RunKernel32Entries()
     {
         Row row("SetDefaultDllDirectories", "SystemAndUserDirectories");
         SetDefaultDllDirectoriesEntry entry =
-            Kernel32Entry<SetDefaultDllDirectoriesEntry>("SetDefaultDllDirectories");
+            BindKernel32Entry<SetDefaultDllDirectoriesEntry>("SetDefaultDllDirectories");
         row.Expect(entry != NULL, "no such entry");
         if (entry != NULL)
             row.ExpectEqual("returns",
@@ -692,13 +682,13 @@ void RunKernel32Entries()
         Row row("AddDllDirectory", "ExistingFolder");
         const std::wstring folder = Folder() + L"\\LIBS";
         MakeFolder(folder);
-        AddDllDirectoryEntry entry = Kernel32Entry<AddDllDirectoryEntry>("AddDllDirectory");
+        AddDllDirectoryEntry entry = BindKernel32Entry<AddDllDirectoryEntry>("AddDllDirectory");
         row.Expect(entry != NULL, "no such entry");
         if (entry != NULL)
             row.Expect(entry(folder.c_str()) != NULL, "returns no cookie");
     }
     SetDllDirectoryWEntry setDllDirectoryW =
-        Kernel32Entry<SetDllDirectoryWEntry>("SetDllDirectoryW");
+        BindKernel32Entry<SetDllDirectoryWEntry>("SetDllDirectoryW");
     for (const std::wstring &directory : {std::wstring(), Folder()}) {
         Row row("SetDllDirectoryW", directory.empty() ? "EmptyText" : "ExistingFolder");
         row.Expect(setDllDirectoryW != NULL, "no such entry");
