@@ -59,11 +59,10 @@ def list_tool():
 
 
 def program():
-    """The release program."""
-    built(
-        "win32",
-        ["-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake", "-DCMAKE_BUILD_TYPE=Release"],
-        "TellwickPalmInstall",
-        "the program",
+    """The release program, from the Windows build that the demo and the tests share."""
+    run(
+        [os.path.join(ROOT, "scripts", "build-windows"), "TellwickPalmInstall"],
+        "build",
+        "building the program",
     )
     return os.path.join(ROOT, "build", "win32", "TellwickPalmInstall.exe")

@@ -74,7 +74,7 @@ struct Win32StandIn {
     // each with its short (8.3) path: itself where its volume keeps no short
     // names.
     std::map<std::wstring, std::wstring> folders;
-    // The ANSI code page: 1252, 932 or 65001, converted as win32_stand_in.cpp
+    // The ANSI code page: 1252, 932 or 65001, converted as code_pages.cpp
     // says.
     UINT codePage = 1252;
 
