@@ -57,6 +57,7 @@ absent=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-pefile nsis osslsigncode wine wine32:i386
     wine64 fonts-wine xvfb x11-utils imagemagick clang-format black libgtest-dev libgmock-dev
     libbenchmark-dev python3-hypothesis openssl locales txt2pdbdoc libpalm-perl
+    libengine-pkcs11-openssl p11-kit-modules gnutls-bin ca-certificates softhsm2
 )
 cat >"$work/absent/dpkg-query" <<EOF
 #!/usr/bin/env bash
