@@ -160,7 +160,7 @@ def signer(options, findings):
             options.sign,
             options.password_file,
             options.certificate,
-            options.pkcs11_module or signing.PKCS11_PROXY,
+            options.pkcs11_module,
         )
     elif options.sign:
         route = signing.pkcs12(options.sign, options.password_file)

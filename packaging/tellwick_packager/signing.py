@@ -30,63 +30,35 @@ def is_pkcs11_uri(key):
     return key.lower().startswith(PKCS11_SCHEME)
 
 
+def osslsigncode(key_options, secret_file):
+    """A route on which osslsigncode signs with the key that the options
+    name, reading its password or PIN from the file."""
+
+    def sign(source, target):
+        run(
+            ["osslsigncode", "sign", *key_options, "-readpass", secret_file, "-h", DIGEST]
+            + ["-in", source, "-out", target],
+            "signing",
+            f"signing {os.path.basename(target)}",
+        )
+
+    return sign
+
+
 def pkcs12(path, password_file):
     """The route of a key kept in a PKCS#12 file."""
-
-    def sign(source, target):
-        run(
-            [
-                "osslsigncode",
-                "sign",
-                "-pkcs12",
-                path,
-                "-readpass",
-                password_file,
-                "-h",
-                DIGEST,
-                "-in",
-                source,
-                "-out",
-                target,
-            ],
-            "signing",
-            f"signing {os.path.basename(target)}",
-        )
-
-    return sign
+    return osslsigncode(["-pkcs12", path], password_file)
 
 
-def pkcs11(uri, pin_file, certificate=None, module=PKCS11_PROXY):
+def pkcs11(uri, pin_file, certificate, module):
     """The route of a key in a token or a cloud key service. The certificate
     is the token's object that the same URI names, unless a PEM file brings
-    it with its chain. osslsigncode reaches the module through OpenSSL's
-    pkcs11 engine."""
-
-    def sign(source, target):
-        certificate_option = ["-certs", certificate] if certificate else ["-pkcs11cert", uri]
-        run(
-            [
-                "osslsigncode",
-                "sign",
-                "-pkcs11module",
-                module,
-                "-key",
-                uri,
-                *certificate_option,
-                "-readpass",
-                pin_file,
-                "-h",
-                DIGEST,
-                "-in",
-                source,
-                "-out",
-                target,
-            ],
-            "signing",
-            f"signing {os.path.basename(target)}",
-        )
-
-    return sign
+    it with its chain; the module is p11-kit's proxy unless one is named.
+    osslsigncode reaches the module through OpenSSL's pkcs11 engine."""
+    certificate_options = ["-certs", certificate] if certificate else ["-pkcs11cert", uri]
+    return osslsigncode(
+        ["-pkcs11module", module or PKCS11_PROXY, "-key", uri, *certificate_options], pin_file
+    )
 
 
 def command(words):
@@ -106,7 +78,7 @@ class Signer:
     them is given), a SHA-256 digest, its signer, and where asked a valid
     time stamp."""
 
-    def __init__(self, route, timestamp=None, roots=None):
+    def __init__(self, route, timestamp, roots):
         self.route = route
         self.timestamp = timestamp
         self.roots = roots
@@ -114,30 +86,18 @@ class Signer:
     def sign(self, source, target):
         """Signs the source into the target; returns the target's Signature."""
         name = os.path.basename(target)
-        if not self.timestamp:
-            self.route(source, target)
-        else:
+        self.route(source, target)
+        if self.timestamp:
             # osslsigncode time-stamps a signature however it was made, so
             # the vendor's command gets the same time stamp as the other routes.
-            signed = target + ".unstamped"
-            self.route(source, signed)
+            stamped = target + ".stamped"
             run(
-                [
-                    "osslsigncode",
-                    "add",
-                    "-ts",
-                    self.timestamp,
-                    "-h",
-                    DIGEST,
-                    "-in",
-                    signed,
-                    "-out",
-                    target,
-                ],
+                ["osslsigncode", "add", "-ts", self.timestamp, "-h", DIGEST]
+                + ["-in", target, "-out", stamped],
                 "signing",
                 f"time-stamping {name}",
             )
-            os.remove(signed)
+            os.replace(stamped, target)
         signature = verify(target, self.roots)
         if self.timestamp and not signature.timestamp:
             raise Failure("signing", f"{name} carries no valid time stamp")

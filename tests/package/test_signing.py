@@ -35,7 +35,6 @@ from tests.support import REPOSITORY, package, package_apart
 ZIP = "TellwickPalmInstall.zip"
 SETUP = "TellwickPalmSetup.exe"
 PROGRAM = "TellwickPalmInstall.exe"
-CA_NAME = "/CN=Tellwick Test CA"
 
 # Set up once for the module: the authority, the signer and the token, in
 # a folder of their own.
@@ -86,7 +85,7 @@ def package_path(name):
 
 def routes():
     """Each route's options, and the certificates its signature carries."""
-    signer_and_ca = [CA_NAME, SIGNER_NAME]
+    signer_and_ca = [signer.certificate, signer.ca]
     return [
         (
             "a PKCS#12 file",
@@ -96,7 +95,7 @@ def routes():
         (
             "a token, with its certificate",
             ["--sign", token.uri, "--password-file", token.pin],
-            [SIGNER_NAME],
+            [signer.certificate],
         ),
         (
             "a token, with --certificate",
@@ -106,7 +105,7 @@ def routes():
         (
             "a token, through its own module",
             ["--sign", token.uri, "--password-file", token.pin, "--pkcs11-module", SOFTHSM2_MODULE],
-            [SIGNER_NAME],
+            [signer.certificate],
         ),
         ("a signing command", ["--sign-command", sign_command("sha256")], signer_and_ca),
     ]
@@ -131,23 +130,27 @@ def program_from_zip():
     return program
 
 
+def openssl(*arguments):
+    return subprocess.run(
+        ["openssl", *arguments], check=True, capture_output=True, text=True
+    ).stdout.splitlines()
+
+
 def carried_certificates(signed):
-    """The subjects of the certificates that the file's signature carries."""
+    """The subjects of the certificates that the file's signature carries,
+    as openssl prints them."""
     signature = path("signature.pem")
     status, said = run_osslsigncode("extract-signature", "-pem", "-in", signed, "-out", signature)
     if status != 0:
         raise AssertionError(said)
-    printed = subprocess.run(
-        ["openssl", "pkcs7", "-in", signature, "-print_certs", "-noout"],
-        check=True,
-        capture_output=True,
-        text=True,
-    ).stdout
+    printed = openssl("pkcs7", "-in", signature, "-print_certs", "-noout")
     os.remove(signature)
+    return sorted(line for line in printed if line.startswith("subject="))
+
+
+def subjects(certificates):
     return sorted(
-        "/" + line[len("subject=") :].replace(" = ", "=")
-        for line in printed.splitlines()
-        if line.startswith("subject=")
+        openssl("x509", "-in", certificate, "-noout", "-subject")[0] for certificate in certificates
     )
 
 
@@ -173,7 +176,7 @@ class Routes(unittest.TestCase):
                 for signed in (program, package_path(SETUP)):
                     status, said = run_osslsigncode("verify", "-CAfile", signer.ca, "-in", signed)
                     self.assertEqual(status, 0, said)
-                    self.assertEqual(carried_certificates(signed), carried, signed)
+                    self.assertEqual(carried_certificates(signed), subjects(carried), signed)
                 check = subprocess.run(
                     [sys.executable, os.path.join(REPOSITORY, "tests", "pe", "check_executable.py")]
                     + [program],

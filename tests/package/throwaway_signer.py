@@ -14,7 +14,8 @@ REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 # The authority's certificate; the signer's PKCS#12 file and its password
 # file; the signer's certificate alone, and followed by the authority's.
 Signer = namedtuple("Signer", "ca pfx password certificate chain")
-SIGNER_NAME = "/CN=Tellwick Test Signer"
+# Not ASCII, as many a vendor's name is not.
+SIGNER_NAME = "/O=Tellwick Łódź/CN=Tellwick Test Signer"
 # A token's URI for the signing key, its PIN's file, and the environment in
 # which SoftHSM2 finds the token.
 Token = namedtuple("Token", "uri pin environment")
@@ -44,7 +45,7 @@ def issue(folder, name, subject, extended_key_usage):
     )
     openssl(
         folder,
-        *("req", "-newkey", "rsa:2048", "-nodes", "-subj", subject),
+        *("req", "-newkey", "rsa:2048", "-nodes", "-utf8", "-subj", subject),
         *("-keyout", name + ".key", "-out", name + ".csr"),
     )
     openssl(
