@@ -119,6 +119,7 @@ SIGNING_OPTIONS = (
 def signer(options, findings):
     """The signer the options ask for, or None; what is wrong with them goes
     into the findings under the rule options."""
+    errors_before = findings.errors
     uri = options.sign and signing.is_pkcs11_uri(options.sign)
     if bool(options.sign) != bool(options.password_file):
         findings.error("options", "--sign and --password-file go together")
@@ -153,7 +154,7 @@ def signer(options, findings):
     for path in filter(None, files):
         if not os.path.isfile(path):
             findings.error("options", f"{path}: no such file")
-    if findings.errors:
+    if findings.errors > errors_before:
         return None
     if uri:
         route = signing.pkcs11(
