@@ -17,6 +17,7 @@ build/package/.
 """
 import os
 import pwd
+import shlex
 import shutil
 import subprocess
 import sys
@@ -203,7 +204,10 @@ def main():
         routes = {
             "pfx": ["--sign", signer.pfx, "--password-file", signer.password],
             "token": ["--sign", token.uri, "--password-file", token.pin],
-            "command": ["--sign-command", f"{SIGN_COMMAND} {signer.pfx} {signer.password} sha256"],
+            "command": [
+                "--sign-command",
+                shlex.join([SIGN_COMMAND, signer.pfx, signer.password, "sha256"]),
+            ],
         }
         for route in DEMO_SIGNINGS:
             pack_demo(routes[route] + ["--ca-file", signer.ca], os.path.join(sys.argv[1], route))
