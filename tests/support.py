@@ -10,12 +10,14 @@ Run as a program, it packs the demo for the Wine suite:
     support.py FOLDER
 
 scripts/package packs demo/payload unsigned, and signed by a throwaway
-certificate authority, and the ZIPs and the setups are copied into FOLDER
-and FOLDER/signed, so that the suite's runs in the two prefixes need not
-take turns with every other writer of build/package/.
+certificate authority's key by each route (DEMO_SIGNINGS), and the ZIPs and
+the setups are copied into FOLDER and FOLDER/ROUTE, so that the suite's runs
+in the two prefixes need not take turns with every other writer of
+build/package/.
 """
 import os
 import pwd
+import shlex
 import shutil
 import subprocess
 import sys
@@ -24,7 +26,7 @@ import tempfile
 from tellwick_packager import package_names
 from tellwick_packager.findings import escaped, escaped_bytes
 from tellwick_packager.palm_database import HEADER, Header, entry_layout, write
-from tests.package.throwaway_signer import make_signer
+from tests.package.throwaway_signer import SIGN_COMMAND, make_signer, make_token
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -205,16 +207,29 @@ def pack_demo(options, folder):
         shutil.copy(os.path.join(REPOSITORY, "build", "package", name), folder)
 
 
+# The routes the demo's packages are signed by for the Wine suite: the key
+# in a PKCS#12 file, in a token, and a vendor's signing command.
+DEMO_SIGNINGS = ("pfx", "token", "command")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: support.py FOLDER")
     pack_demo([], sys.argv[1])
     with tempfile.TemporaryDirectory() as signing:
         signer = make_signer(signing)
-        pack_demo(
-            ["--sign", signer.pfx, "--password-file", signer.password],
-            os.path.join(sys.argv[1], "signed"),
-        )
+        token = make_token(signing)
+        os.environ.update(SOFTHSM2_CONF=token.environment["SOFTHSM2_CONF"])
+        routes = {
+            "pfx": ["--sign", signer.pfx, "--password-file", signer.password],
+            "token": ["--sign", token.uri, "--password-file", token.pin],
+            "command": [
+                "--sign-command",
+                shlex.join([SIGN_COMMAND, signer.pfx, signer.password, "sha256"]),
+            ],
+        }
+        for route in DEMO_SIGNINGS:
+            pack_demo(routes[route] + ["--ca-file", signer.ca], os.path.join(sys.argv[1], route))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """The packages a payload without errors goes out in: a ZIP for people who
 extract it, and a single-file NSIS setup that runs the program from a folder
 of its own under the user's temporary folder; the program and the setup
-signed where asked. Either both are written or neither is."""
+signed where asked, each signature checked. Either both are written or
+neither is."""
 import os
 import shutil
 import string
@@ -28,27 +29,6 @@ def remove_earlier(output):
             os.remove(os.path.join(output, name))
     shutil.rmtree(os.path.join(output, "work"), ignore_errors=True)
     os.makedirs(output, exist_ok=True)
-
-
-def sign(options, source, target):
-    """Authenticode with SHA-256; osslsigncode reads the password from its file."""
-    command = [
-        "osslsigncode",
-        "sign",
-        "-pkcs12",
-        options.sign,
-        "-readpass",
-        options.password_file,
-        "-h",
-        "sha256",
-    ]
-    if options.timestamp:
-        command += ["-ts", options.timestamp]
-    run(
-        command + ["-in", source, "-out", target],
-        Rule.signing,
-        f"signing {os.path.basename(target)}",
-    )
 
 
 def nsis_text(text):
@@ -128,9 +108,10 @@ def write_read_me(path, product, limit):
         read_me.write(text.replace("\n", "\r\n").encode("ascii"))
 
 
-def pack(options, output, program, payload, list_name, handheld_files, limit):
+def pack(signer, output, program, payload, list_name, handheld_files, limit):
     """Writes both packages into a work folder in `output`, then moves them
-    out together, signed as `options` ask. Returns the path and size of each."""
+    out together, the program and the setup signed by the signer unless it
+    is None. Returns the path, size and Signature (or None) of each."""
     # Only packing reads a program file, with python3-pefile, which checking
     # does without.
     from tellwick_packager import pe_resources
@@ -139,10 +120,11 @@ def pack(options, output, program, payload, list_name, handheld_files, limit):
     os.makedirs(work)
     try:
         copy = os.path.join(work, PROGRAM_NAME)
-        if options.sign:
-            sign(options, program, copy)
+        if signer:
+            program_signature = signer.sign(program, copy)
         else:
             shutil.copyfile(program, copy)
+            program_signature = None
         members = [(PROGRAM_NAME, copy), (list_name, os.path.join(payload, list_name))]
         members += [(path, os.path.join(payload, path)) for _, path, _ in handheld_files]
         version = pe_resources.version_information(pe_resources.read(copy))
@@ -153,15 +135,17 @@ def pack(options, output, program, payload, list_name, handheld_files, limit):
         )
         setup = os.path.join(work, "setup.exe")
         write_setup(work, setup, members, version)
-        if options.sign:
-            sign(options, setup, os.path.join(work, SETUP_NAME))
+        if signer:
+            setup_signature = signer.sign(setup, os.path.join(work, SETUP_NAME))
         else:
             os.rename(setup, os.path.join(work, SETUP_NAME))
+            setup_signature = None
         packages = []
-        for name in (ZIP_NAME, SETUP_NAME):
+        # The ZIP is as signed as the program it holds.
+        for name, signature in ((ZIP_NAME, program_signature), (SETUP_NAME, setup_signature)):
             path = os.path.join(output, name)
             os.rename(os.path.join(work, name), path)
-            packages.append((path, os.path.getsize(path)))
+            packages.append((path, os.path.getsize(path), signature))
         return packages
     finally:
         shutil.rmtree(work)

@@ -14,13 +14,17 @@ ROOT = os.path.dirname(PACKAGING)
 
 def run(command, rule, what):
     """Runs a step, whose output is shown only when it fails under the rule."""
-    result = subprocess.run(
-        command,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.STDOUT,
-        text=True,
-        errors="backslashreplace",
-    )
+    try:
+        result = subprocess.run(
+            command,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+            text=True,
+            errors="backslashreplace",
+        )
+    except OSError as error:
+        # The vendor's signing command names the program to start.
+        raise Failure(rule, f"{what} failed: {command[0]}: {error.strerror}") from None
     if result.returncode != 0:
         raise Failure(rule, f"{what} failed:\n{result.stdout.rstrip()}")
 

@@ -21,7 +21,7 @@ TABLE_HEAD = ["| Rule | Severity | Finding |", "|---|---|---|"]
 LAYERS = [
     (0, "the command line", {"__init__", "__main__", "cli"}),
     (1, "the checks", {"checks", "install_list", "handheld_files", "list_tool", "summary"}),
-    (1, "the packing", {"packing", "tools", "pe_resources"}),
+    (1, "the packing", {"packing", "signing", "tools", "pe_resources"}),
     (
         2,
         "the format, the names and the findings",
