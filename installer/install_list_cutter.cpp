@@ -46,7 +46,7 @@ bool EndsRun(char byte)
 bool CutInstallListEntry(InstallListCutter &cutter, const char *&next, const char *end)
 {
     StartNextEntry(cutter);
-    while (!cutter.ended && next != end) {
+    while (next != end) {
         if (cutter.heldCR) {
             cutter.heldCR = false;
             if (*next == '\n') {
@@ -104,7 +104,7 @@ bool FinishInstallList(InstallListCutter &cutter)
         if (Append(cutter, '\r'))
             return true;
     }
-    return cutter.length != 0 && Complete(cutter);
+    return cutter.length != 0 ? Complete(cutter) : false;
 }
 
 bool InstallListFileName(InstallListCutter &cutter, size_t &nameLength)

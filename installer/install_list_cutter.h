@@ -25,7 +25,8 @@ struct InstallListCutter {
 
 // Takes bytes from [next, end) into the cutter's entry. True when the entry is
 // complete; `next` then points at the first byte not taken. False when the
-// bytes ran out, or the list ended, before the entry was complete.
+// bytes ran out, or the list ended, before the entry was complete. Once the
+// list has ended, it is not called again.
 bool CutInstallListEntry(InstallListCutter &cutter, const char *&next, const char *end);
 
 // Called once no bytes remain: true when a last entry, without a line break,

@@ -8,6 +8,7 @@
 #include "installer/palm_desktop_keys.h"
 #include "installer/program_directory.h"
 #include "platform/bind_entry.h"
+#include "platform/dll_directories.h"
 #include "user_selection/user_selection.h"
 
 HMODULE InstAideModule;
@@ -66,22 +67,11 @@ bool IsFullPath(const wchar_t *path)
     return drive >= L'a' && drive <= L'z' && path[1] == L':' && IsPathSeparator(path[2]);
 }
 
-template <typename Entry>
-Entry BindKernel32Entry(const char *exportName)
-{
-    return BindEntry<Entry>(GetModuleHandleA("kernel32.dll"), exportName);
-}
-
-typedef BOOL(WINAPI *SetDefaultDllDirectoriesEntry)(DWORD directoryFlags);
-typedef DLL_DIRECTORY_COOKIE(WINAPI *AddDllDirectoryEntry)(LPCWSTR directory);
-typedef BOOL(WINAPI *SetDllDirectoryWEntry)(LPCWSTR directory);
-
 // Where the run's DLLs come from is decided at its start: the system
 // directory, joined by Palm Desktop's once the registry has named it; never
 // this program's folder, the working directory or PATH, where a DLL loaded by
 // bare name, by Windows for the first message box or by the install library
-// while it runs, would otherwise be looked for. The calls are bound by name
-// because Windows XP, and Vista and 7 without the update, lack them.
+// while it runs, would otherwise be looked for.
 
 // Returns AddDllDirectory where the newer order took effect; empty where
 // only the older one is left.

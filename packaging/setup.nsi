@@ -3,9 +3,9 @@
 ; into a fresh folder under the user's temporary folder, runs the program
 ; there, waits for it and removes the folder. It shows no window of its own.
 ;
-; package.py defines OUTFILE, PROGRAM (the program's file name),
-; VERSION_INFORMATION (Name and the program's version information) and FILES
-; (SetOutPath and File lines below $0).
+; The packer, tellwick_packager/packing.py, defines OUTFILE, PROGRAM (the
+; program's file name), VERSION_INFORMATION (Name and the program's version
+; information) and FILES (SetOutPath and File lines below $0).
 Unicode true
 RequestExecutionLevel user
 SilentInstall silent

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """What the Python tests share: the repository's paths, Palm Desktop's
 registry keys, the escapes of the Wine suite's logs and transcripts, a Wine
-session's prefix, payloads laid out at test time, and the demo payload
-packed as a vendor packs it. The tests import it as tests.support, through
+session's prefix, databases that say what is not so and payloads laid out at
+test time, and the demo payload packed as a vendor packs it. The tests import it as tests.support, through
 the PYTHONPATH that CMake gives them.
 
 Run as a program, it packs the demo for the Wine suite:
@@ -10,21 +10,23 @@ Run as a program, it packs the demo for the Wine suite:
     support.py FOLDER
 
 scripts/package packs demo/payload unsigned, and signed by a throwaway
-certificate authority, and the ZIPs and the setups are copied into FOLDER
-and FOLDER/signed, so that the suite's runs in the two prefixes need not
-take turns with every other writer of build/package/.
+certificate authority's key by each route (DEMO_SIGNINGS), and the ZIPs and
+the setups are copied into FOLDER and FOLDER/ROUTE, so that the suite's runs
+in the two prefixes need not take turns with every other writer of
+build/package/.
 """
 import os
 import pwd
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 
-from tellwick_packager import packing
+from tellwick_packager import package_names
 from tellwick_packager.findings import escaped, escaped_bytes
-from tellwick_packager.palm_database import write
-from tests.package.throwaway_signer import make_signer
+from tellwick_packager.palm_database import HEADER, Header, entry_layout, write
+from tests.package.throwaway_signer import SIGN_COMMAND, make_signer, make_token
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -39,14 +41,16 @@ PALM_APP_PATH_KEY = (
 COMMAND_LIMIT = 120
 
 
+# The Wine suite's logs and transcripts write text with the packager's \xNN
+# escaping, and a backslash before each of their own escape characters.
 def log_escaped(data):
     """Bytes as the stand-in library writes them into its log."""
-    return escaped_bytes(data, "\\")
+    return escaped_bytes(data.replace(b"\\", b"\\\\"))
 
 
 def quoted(text):
     """A text as the driver quotes it."""
-    return '"' + escaped(text, '"\\') + '"'
+    return '"' + escaped(text.replace("\\", "\\\\").replace('"', '\\"')) + '"'
 
 
 class Wine:
@@ -120,6 +124,23 @@ class Wine:
 
 # A small record database that every check takes.
 DATA = write(b"Tellwick Test", [b"a record"])  # 96 bytes: its record lies at 88
+
+
+def rewritten(data, offsets=(), **fields):
+    """The database with the header's `fields` written over, and the data
+    offsets of its first list entries: a database that says what is not so."""
+    rewritten = bytearray(data)
+    header = Header._make(HEADER.unpack_from(data))._replace(**fields)
+    HEADER.pack_into(rewritten, 0, *header)
+    layout, entry = entry_layout(header)
+    for number, offset in enumerate(offsets):
+        at = HEADER.size + number * layout.size
+        layout.pack_into(
+            rewritten, at, *entry._make(layout.unpack_from(data, at))._replace(offset=offset)
+        )
+    return bytes(rewritten)
+
+
 # What a list whose names are at most 22 bytes long warns of.
 LIST_PATH_LIMIT = (
     "warning: the program's folder may be at most 233 bytes long, its trailing "
@@ -186,8 +207,13 @@ def pack_demo(options, folder):
     if status != 0:
         sys.exit("scripts/package demo/payload failed:\n" + "\n".join(lines))
     os.makedirs(folder, exist_ok=True)
-    for name in (packing.ZIP_NAME, packing.SETUP_NAME):
+    for name in (package_names.ZIP_NAME, package_names.SETUP_NAME):
         shutil.copy(os.path.join(REPOSITORY, "build", "package", name), folder)
+
+
+# The routes the demo's packages are signed by for the Wine suite: the key
+# in a PKCS#12 file, in a token, and a vendor's signing command.
+DEMO_SIGNINGS = ("pfx", "token", "command")
 
 
 def main():
@@ -196,10 +222,18 @@ def main():
     pack_demo([], sys.argv[1])
     with tempfile.TemporaryDirectory() as signing:
         signer = make_signer(signing)
-        pack_demo(
-            ["--sign", signer.pfx, "--password-file", signer.password],
-            os.path.join(sys.argv[1], "signed"),
-        )
+        token = make_token(signing)
+        os.environ.update(SOFTHSM2_CONF=token.environment["SOFTHSM2_CONF"])
+        routes = {
+            "pfx": ["--sign", signer.pfx, "--password-file", signer.password],
+            "token": ["--sign", token.uri, "--password-file", token.pin],
+            "command": [
+                "--sign-command",
+                shlex.join([SIGN_COMMAND, signer.pfx, signer.password, "sha256"]),
+            ],
+        }
+        for route in DEMO_SIGNINGS:
+            pack_demo(routes[route] + ["--ca-file", signer.ca], os.path.join(sys.argv[1], route))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ from collections import namedtuple
 
 from tellwick_packager.handheld_files import check_handheld_files
 from tellwick_packager.install_list import check_list
+from tellwick_packager.rules import Rule
 
 # The handheld files read, in the list's order, and the longest folder the
 # program may run from (None where the payload has no list).
@@ -19,7 +20,7 @@ def check_payload(list_tool, payload, code_page, findings):
     folder = os.path.abspath(payload)
     list_path = os.path.join(folder, list_name)
     if not os.path.isfile(list_path):
-        findings.error("no_list", f'{payload} holds no "{list_name}"')
+        findings.add(Rule.no_list, f'{payload} holds no "{list_name}"')
         return Checked([], None)
     entries, end_of_list = list_tool.read(list_path)
     named, limit = check_list(folder, entries, end_of_list, code_page, list_tool.facts, findings)

@@ -5,16 +5,19 @@ import argparse
 import itertools
 import json
 import os
+import shlex
 import signal
 import stat
 import sys
+import textwrap
 import traceback
 
-from tellwick_packager import packing, tools
+from tellwick_packager import packing, signing, tools
 from tellwick_packager.checks import check_payload
 from tellwick_packager.findings import Failure, Findings, escaped, shown, text
-from tellwick_packager.handheld_files import summary, summary_lines, total_bytes
-from tellwick_packager.install_list import ListTool
+from tellwick_packager.list_tool import ListTool
+from tellwick_packager.rules import Rule
+from tellwick_packager.summary import summary, summary_lines, total_bytes
 
 DESCRIPTION = """\
 Checks a vendor's handheld files and packs them with the program for
@@ -24,7 +27,7 @@ the handheld will take it, and checked first; only a payload without errors
 is packed, into build/package/: a ZIP for people who extract it, and a
 single-file setup that runs the program from a folder of its own under the
 user's temporary folder. Either both are written or neither is. See
-"Shipping your own handheld files" in README.md."""
+docs/vendor-guide.md."""
 EXIT_STATUSES = """\
 exit status:
   0    no error: the packages are written, or with --check would be
@@ -47,9 +50,22 @@ class ArgumentParser(argparse.ArgumentParser):
     def error(self, message):
         if "--json" in self.given:
             findings = Findings()
-            findings.error("usage", message)
+            findings.add(Rule.usage, message)
             write_json(findings, [], None if "--check" in self.given else [])
         super().error(message)
+
+
+def rules_listed():
+    """Every rule as --help lists it: its name as findings give it, its
+    severity and what it finds."""
+    name_width = max(len(rule.name) for rule in Rule)
+    lines = ["rules of the findings:"]
+    for rule in Rule:
+        column = f"  {rule.name:<{name_width}}  {rule.severity:<7}  "
+        lines += textwrap.wrap(
+            rule.finding, 79, initial_indent=column, subsequent_indent=" " * len(column)
+        )
+    return "\n".join(lines)
 
 
 def parse_options(arguments):
@@ -57,7 +73,7 @@ def parse_options(arguments):
         arguments,
         prog="scripts/package",
         description=DESCRIPTION,
-        epilog=EXIT_STATUSES,
+        epilog=f"{EXIT_STATUSES}\n\n{rules_listed()}",
         formatter_class=argparse.RawDescriptionHelpFormatter,
         allow_abbrev=False,
     )
@@ -79,9 +95,45 @@ def parse_options(arguments):
         metavar="N",
         help="the ANSI code page of the users' Windows, which the list is read in (1252)",
     )
-    parser.add_argument("--sign", metavar="CERT.pfx", help="sign with this PKCS#12 file")
-    parser.add_argument("--password-file", metavar="FILE", help="the PKCS#12 file's password")
-    parser.add_argument("--timestamp", metavar="URL", help="an RFC 3161 time-stamping server")
+    route = parser.add_mutually_exclusive_group()
+    route.add_argument(
+        "--sign",
+        metavar="KEY",
+        help="sign the program and the setup with the key in this PKCS#12 file, or in the token "
+        "or cloud key service that this RFC 7512 URI names, such as "
+        "pkcs11:token=Tellwick;object=codesign",
+    )
+    parser.add_argument(
+        "--password-file", metavar="FILE", help="the PKCS#12 file's password, or the token's PIN"
+    )
+    parser.add_argument(
+        "--certificate",
+        metavar="FILE",
+        help="with a pkcs11: URI, the signer's certificate and its chain, in PEM, instead of the "
+        "token's certificate that the URI names",
+    )
+    parser.add_argument(
+        "--pkcs11-module",
+        metavar="PATH",
+        help="with a pkcs11: URI, the PKCS#11 module of the token or the key service (p11-kit's "
+        "proxy, which reaches every module registered on this system)",
+    )
+    route.add_argument(
+        "--sign-command",
+        metavar="COMMAND",
+        help="sign with your own command instead, run once for each file to sign, the program "
+        "and then the setup: the file's path is its last argument, and it signs the file in "
+        "place. Its words are split as a shell would, but no shell runs it",
+    )
+    parser.add_argument(
+        "--timestamp", metavar="URL", help="time-stamp each signature at this RFC 3161 server"
+    )
+    parser.add_argument(
+        "--ca-file",
+        metavar="FILE",
+        help="verify the signatures and time stamps up to the root certificates in this PEM "
+        "file instead of this system's",
+    )
     parser.add_argument("payload", metavar="PAYLOAD_DIR")
     options = parser.parse_args(arguments)
     try:
@@ -90,31 +142,90 @@ def parse_options(arguments):
         parser.error(f"argument PAYLOAD_DIR: {shown(options.payload)}: {error.strerror}")
     if not folder:
         parser.error(f"argument PAYLOAD_DIR: {shown(options.payload)} is no folder")
-    if options.check and (options.sign or options.password_file or options.timestamp):
+    if options.check and any(getattr(options, name) for name in SIGNING_OPTIONS):
         parser.error("--check writes no package to sign")
     return options
 
 
-def check_signing(options, findings):
+# The options that only signing reads.
+SIGNING_OPTIONS = (
+    "sign",
+    "password_file",
+    "certificate",
+    "pkcs11_module",
+    "sign_command",
+    "timestamp",
+    "ca_file",
+)
+
+
+def signer(options, findings):
+    """The signer the options ask for, or None; what is wrong with them goes
+    into the findings under the rule options."""
+    errors_before = findings.errors
+    uri = options.sign and signing.is_pkcs11_uri(options.sign)
     if bool(options.sign) != bool(options.password_file):
-        findings.error("options", "--sign and --password-file go together")
-    if options.timestamp and not options.sign:
-        findings.error("options", "--timestamp needs --sign")
-    for path in filter(None, (options.sign, options.password_file)):
+        findings.add(Rule.options, "--sign and --password-file go together")
+    for option, name in (("--certificate", "certificate"), ("--pkcs11-module", "pkcs11_module")):
+        if getattr(options, name) and not uri:
+            findings.add(Rule.options, f"{option} needs --sign with a pkcs11: URI")
+    for option, name in (("--timestamp", "timestamp"), ("--ca-file", "ca_file")):
+        if getattr(options, name) and not (options.sign or options.sign_command):
+            findings.add(Rule.options, f"{option} needs --sign or --sign-command")
+    if uri and "pin-value=" in options.sign.lower():
+        findings.add(
+            Rule.options,
+            "the pkcs11: URI holds the PIN (pin-value), which would stand on a command line: "
+            "give it with --password-file",
+        )
+    words = None
+    if options.sign_command is not None:
+        try:
+            words = shlex.split(options.sign_command)
+        except ValueError as error:
+            findings.add(Rule.options, f"--sign-command: {error}")
+        else:
+            if not words:
+                findings.add(Rule.options, "--sign-command names no command")
+    files = [
+        options.password_file,
+        options.certificate,
+        options.pkcs11_module,
+        options.ca_file,
+        None if uri else options.sign,
+    ]
+    for path in filter(None, files):
         if not os.path.isfile(path):
-            findings.error("options", f"{path}: no such file")
+            findings.add(Rule.options, f"{path}: no such file")
+    if findings.errors > errors_before:
+        return None
+    if uri:
+        route = signing.pkcs11(
+            options.sign,
+            options.password_file,
+            options.certificate,
+            options.pkcs11_module,
+        )
+    elif options.sign:
+        route = signing.pkcs12(options.sign, options.password_file)
+    elif words:
+        route = signing.command(words)
+    else:
+        return None
+    return signing.Signer(route, options.timestamp, options.ca_file)
 
 
 def run(options, findings, say):
     """Checks the payload, and packs it unless --check; `say` is handed each
     line of the summary and of the packages written. Returns the summaries
-    and the packages (path, size)."""
+    and the packages (path, size, Signature or None)."""
+    signer_asked = None
     if options.check:
         tools.install_packages("checking")
     else:
         packing.remove_earlier(OUTPUT)
         tools.install_packages("packaging")
-        check_signing(options, findings)
+        signer_asked = signer(options, findings)
     list_tool = ListTool(tools.list_tool())
     checked = check_payload(list_tool, options.payload, options.code_page, findings)
     if findings.errors:
@@ -125,7 +236,7 @@ def run(options, findings, say):
     if options.check:
         return summaries, []
     packages = packing.pack(
-        options,
+        signer_asked,
         OUTPUT,
         tools.program(),
         os.path.abspath(options.payload),
@@ -133,8 +244,13 @@ def run(options, findings, say):
         checked.handheld_files,
         checked.limit,
     )
-    for path, size in packages:
-        say(f"{path}: {size:,} bytes")
+    for path, size, signature in packages:
+        said = f"{path}: {size:,} bytes"
+        if signature:
+            said += f", signed by {signature.signer}"
+        if signature and signature.timestamp:
+            said += f", time-stamped {signature.timestamp}"
+        say(said)
     return summaries, packages
 
 
@@ -164,7 +280,7 @@ class TextReport:
 
 class JsonReport:
     """For a vendor's CI: everything in one JSON document on standard output
-    at the end (README, "Shipping your own handheld files")."""
+    at the end (docs/vendor-guide.md, "Checking, and a report for CI")."""
 
     def finding(self, finding):
         pass
@@ -184,7 +300,7 @@ def write_json(findings, summaries, packages):
         "bytes": total_bytes(summaries),
     }
     if packages is not None:
-        report["packages"] = [{"file": path, "bytes": size} for path, size in packages]
+        report["packages"] = [package_report(*package) for package in packages]
     json.dump(report, sys.stdout, indent=2)
     print()
 
@@ -213,6 +329,13 @@ def unexpected(error):
     )
 
 
+def package_report(path, size, signature):
+    report = {"file": path, "bytes": size}
+    if signature:
+        report.update(signer=signature.signer, timestamp=signature.timestamp)
+    return report
+
+
 def main():
     signal.signal(signal.SIGINT, interrupted)
     # A reader that stops early ends the run as it ends any Unix tool. Nothing
@@ -234,10 +357,10 @@ def main():
     except KeyboardInterrupt:
         if not options.check:
             packing.remove_packages(OUTPUT)  # even whole ones: the run did not end
-        failure, status = ("interrupted", "the run was interrupted"), 130
+        failure, status = (Rule.interrupted, "the run was interrupted"), 130
     except Exception as error:
-        failure = ("unexpected", unexpected(error))
+        failure = (Rule.unexpected, unexpected(error))
     if failure:
-        findings.error(*failure)
+        findings.add(*failure)
     report.close(options, findings, summaries, packages, bool(failure))
     sys.exit(status or (1 if findings.errors else 0))

@@ -1,8 +1,10 @@
 """What the checks find, and how they show the names they speak of."""
 from collections import namedtuple
 
-# One finding: "error" or "warning"; the rule that found it; the list's line
-# and the file it is about, where it is about one; and its text.
+from tellwick_packager.rules import ERROR
+
+# One finding: its rule's severity; the name of the rule that found it; the
+# list's line and the file it is about, where it is about one; and its text.
 Finding = namedtuple("Finding", "severity rule line file message")
 
 
@@ -14,24 +16,20 @@ class Findings(list):
         super().__init__()
         self.tell = tell
 
-    def error(self, rule, message, line=None, file=None):
-        self.add(Finding("error", rule, line, file, message))
-
-    def warning(self, rule, message, line=None, file=None):
-        self.add(Finding("warning", rule, line, file, message))
-
-    def add(self, finding):
+    def add(self, rule, message, line=None, file=None):
+        """Adds a finding of the rule (a rules.Rule), with the rule's severity."""
+        finding = Finding(rule.severity, rule.name, line, file, message)
         self.append(finding)
         if self.tell:
             self.tell(finding)
 
     @property
     def errors(self):
-        return sum(finding.severity == "error" for finding in self)
+        return sum(finding.severity == ERROR for finding in self)
 
 
 class Failure(Exception):
-    """A step of the run failed, under the rule named, and the message says why."""
+    """A step of the run failed, under the rule (a rules.Rule), and the message says why."""
 
     def __init__(self, rule, message):
         super().__init__(message)
@@ -43,16 +41,12 @@ def text(finding):
     return f"{finding.severity}: {finding.message}"
 
 
-def escaped(text, backslashed=""):
-    """The text with each character of `backslashed` behind a backslash, and
-    control characters and the bytes of no character that "surrogateescape"
-    kept written as \\xNN: how our Python writes text that a reader must see
-    exactly, the packager's findings and the Wine suite's logs and
-    transcripts alike."""
+def escaped(text):
+    """The text with control characters and the bytes of no character that
+    "surrogateescape" kept written as \\xNN: how our Python writes text that
+    a reader must see exactly."""
     return "".join(
-        "\\" + c
-        if c in backslashed
-        else f"\\x{ord(c):02X}"
+        f"\\x{ord(c):02X}"
         if ord(c) < 0x20 or c == "\x7f"
         else f"\\x{ord(c) - 0xDC00:02X}"
         if 0xDC80 <= ord(c) <= 0xDCFF
@@ -66,18 +60,13 @@ def shown(name):
     return f'"{escaped(name)}"'
 
 
-def escaped_bytes(data, backslashed=""):
+def escaped_bytes(data):
     """Bytes with every byte but printable ASCII written as \\xNN, such as a
     database name or a four-byte code: the handheld's character set is not
     the desktop's, and what a byte above 0x7E reads as depends on the code
     page."""
-    return escaped(data.decode("ascii", "surrogateescape"), backslashed)
+    return escaped(data.decode("ascii", "surrogateescape"))
 
 
 def shown_bytes(text):
     return f'"{escaped_bytes(text)}"'
-
-
-def case_key(name):
-    """Windows compares names by upper-casing each character on its own."""
-    return "".join(c.upper() if len(c.upper()) == 1 else c for c in name)

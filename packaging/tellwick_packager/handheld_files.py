@@ -3,41 +3,29 @@ as a Palm database. A vendor ships record databases (.pdb) and resource
 databases (.prc, such as applications, and .pqa, a web clipping
 application); anything else Palm Desktop would queue only for the handheld
 to reject it at the next HotSync operation, long after the program has
-reported success. And what each file puts on the handheld."""
-import bisect
+reported success."""
 import os
 import re
 from collections import namedtuple
 
 from tellwick_packager import palm_database
-from tellwick_packager.findings import case_key, escaped, escaped_bytes, shown, shown_bytes
-from tellwick_packager.install_list import as_read
-from tellwick_packager.palm_database import RESOURCE_DATABASE, ResourceEntry, database_name
+from tellwick_packager.file_kinds import seems_to_be
+from tellwick_packager.findings import shown, shown_bytes
+from tellwick_packager.list_tool import as_read
+from tellwick_packager.palm_database import (
+    PIECE_LIMIT,
+    RESOURCE_DATABASE,
+    ResourceEntry,
+    database_name,
+)
+from tellwick_packager.rules import Rule
+from tellwick_packager.windows_names import case_key
 
 # The extensions each kind of database ships under; a web clipping
 # application (.pqa) is a resource database too.
 EXTENSIONS = {False: (".pdb",), True: (".prc", ".pqa")}
-# Palm OS keeps each record, resource and info block in one memory chunk,
-# and its memory manager makes none larger.
-PIECE_LIMIT = 65505
-# What a file that does not read as a Palm database seems to be, by its first bytes.
-OTHER_KINDS = [
-    (b"\x89PNG\r\n\x1a\n", "a PNG image"),
-    (b"\xff\xd8\xff", "a JPEG image"),
-    (b"GIF87a", "a GIF image"),
-    (b"GIF89a", "a GIF image"),
-    (b"PK\x03\x04", "a ZIP archive"),
-    (b"\x1f\x8b", "a gzip archive"),
-    (b"7z\xbc\xaf\x27\x1c", "a 7-Zip archive"),
-    (b"Rar!\x1a\x07", "a RAR archive"),
-    (b"%PDF-", "a PDF document"),
-    (b"MZ", "a Windows program"),
-    (b"\xff\xfe", "UTF-16 text"),
-    (b"\xfe\xff", "UTF-16 text"),
-]
-# Control bytes that no text holds; text holds no zero byte, which every
-# database name ends with.
-NOT_IN_TEXT = re.compile(rb"[\x00-\x08\x0e-\x1f]")
+# How the findings name the info blocks, by palm_database's names of them.
+INFO_BLOCKS = {"app_info": "the app-info block", "sort_info": "the sort-info block"}
 
 # A file the list names, with what was read of it.
 HandheldFile = namedtuple("HandheldFile", "entry path database")
@@ -51,44 +39,14 @@ def entry_name(database, number):
     return f"record {number + 1} of {database.header.count}"
 
 
-def pieces(database):
-    """(what, data offset) of the info blocks the header points to and of
-    the list's entries."""
-    header = database.header
-    blocks = [
-        (what, offset)
-        for what, offset in (
-            ("the app-info block", header.app_info),
-            ("the sort-info block", header.sort_info),
-        )
-        if offset
-    ]
-    return blocks + [
-        (entry_name(database, number), entry.offset)
-        for number, entry in enumerate(database.entries)
-    ]
+def piece_name(database, piece):
+    """How the findings name one of palm_database's pieces."""
+    return INFO_BLOCKS.get(piece) or entry_name(database, piece)
 
 
-def piece_sizes(database):
-    """(what, size) of every piece: up to the next piece's data, or to the file's end."""
-    starts = sorted({offset for _, offset in pieces(database)} | {database.size})
-    return [
-        (what, starts[min(bisect.bisect_right(starts, offset), len(starts) - 1)] - offset)
-        for what, offset in pieces(database)
-    ]
-
-
-def kind(header):
-    if not header.attributes & RESOURCE_DATABASE:
-        return "record database"
-    return {b"appl": "application", b"pqa ": "web clipping application"}.get(
-        header.type, "resource database"
-    )
-
-
-# The rules a handheld file is read by, each named as its findings' rule and
-# each the text of its finding or None. A file's reading stops at its first
-# error, so each rule may take the ones before it as kept.
+# The checks a handheld file is read by, each named after the Rule it checks
+# and each the text of its finding or None. A file's reading stops at its
+# first error, so each check may take the ones before it as kept.
 
 
 def too_short(database):
@@ -134,7 +92,8 @@ def list_past_end(database):
 
 def data_outside(database):
     start = palm_database.list_end(database.header)
-    for what, offset in pieces(database):
+    for piece, offset in palm_database.pieces(database):
+        what = piece_name(database, piece)
         if offset < start:
             return (
                 f"has {what} at byte {offset:,}, inside its header and list, which end "
@@ -156,36 +115,29 @@ def offsets_backwards(database):
 
 
 def piece_too_large(database):
-    for what, size in piece_sizes(database):
+    for piece, size in palm_database.piece_sizes(database):
         if size > PIECE_LIMIT:
             return (
-                f"holds {size:,} bytes in {what}: the handheld keeps at most "
-                f"{PIECE_LIMIT:,} bytes in one piece"
+                f"holds {size:,} bytes in {piece_name(database, piece)}: the handheld keeps at "
+                f"most {PIECE_LIMIT:,} bytes in one piece"
             )
 
 
-READING_RULES = (
-    too_short,
-    name_unterminated,
-    name_empty,
-    name_unshowable,
-    list_past_end,
-    data_outside,
-    offsets_backwards,
+# The checks of reading a file as a Palm database, in order.
+READING = (
+    (Rule.too_short, too_short),
+    (Rule.name_unterminated, name_unterminated),
+    (Rule.name_empty, name_empty),
+    (Rule.name_unshowable, name_unshowable),
+    (Rule.list_past_end, list_past_end),
+    (Rule.data_outside, data_outside),
+    (Rule.offsets_backwards, offsets_backwards),
 )
 
 
 def no_palm_database(data):
     """What the file seems to be instead, or None."""
-    if not data:
-        seems = "it is empty"
-    elif not NOT_IN_TEXT.search(data):
-        seems = "it seems to be text"
-    else:
-        seems = next(
-            (f"it seems to be {other}" for start, other in OTHER_KINDS if data.startswith(start)),
-            None,
-        )
+    seems = seems_to_be(data)
     if seems:
         return (
             f"is no Palm database: {seems}, which Palm Desktop would queue only for the "
@@ -197,15 +149,15 @@ def database_error(data, database):
     """The rule the file breaks first and its text, or None and None. A file
     that does not read as a Palm database is told as what it seems to be,
     where that can be told."""
-    for rule in READING_RULES:
-        problem = rule(database)
+    for rule, check in READING:
+        problem = check(database)
         if problem:
             other = no_palm_database(data)
             if other:
-                return "no_palm_database", other
-            return rule.__name__, problem
+                return Rule.no_palm_database, other
+            return rule, problem
     problem = piece_too_large(database)
-    return ("piece_too_large", problem) if problem else (None, None)
+    return (Rule.piece_too_large, problem) if problem else (None, None)
 
 
 def extension_disagrees(path, database):
@@ -224,6 +176,10 @@ def no_backup(path, database):
             "has no backup flag: Palm Desktop keeps no copy of the database, and the user "
             "loses it with the handheld's data"
         )
+
+
+# The checks of a file that reads as a Palm database without an error.
+WARNINGS = ((Rule.extension_disagrees, extension_disagrees), (Rule.no_backup, no_backup))
 
 
 def same_database_name(database, earlier):
@@ -257,62 +213,22 @@ def check_handheld_files(payload, named, code_page, findings):
         where = f'line {entry.line}: "{file}"'
         rule, problem = database_error(data, database)
         if problem:
-            findings.error(rule, f"{where} {problem}", entry.line, file)
+            findings.add(rule, f"{where} {problem}", entry.line, file)
             continue
-        for rule in (extension_disagrees, no_backup):
-            problem = rule(path, database)
+        for rule, check in WARNINGS:
+            problem = check(path, database)
             if problem:
-                findings.warning(rule.__name__, f"{where} {problem}", entry.line, file)
+                findings.add(rule, f"{where} {problem}", entry.line, file)
         handheld_file = HandheldFile(entry, path, database)
         earlier = by_name.setdefault(
             case_key(database_name(database.header).decode("ascii")), handheld_file
         )
         if earlier is not handheld_file:
-            findings.error(
-                "same_database_name",
+            findings.add(
+                Rule.same_database_name,
                 f"{where} {same_database_name(database, earlier)}",
                 entry.line,
                 file,
             )
         handheld_files.append(handheld_file)
     return handheld_files
-
-
-def summary(handheld_file):
-    """What the file puts on the handheld."""
-    entry, path, database = handheld_file
-    header = database.header
-    return {
-        "line": entry.line,
-        "file": escaped(path),
-        "name": escaped_bytes(database_name(header)),
-        "kind": kind(header),
-        "type": escaped_bytes(header.type),
-        "creator": escaped_bytes(header.creator),
-        "count": header.count,
-        "bytes": database.size,
-    }
-
-
-def summary_lines(summaries):
-    """The summaries as the command prints them, then what they need together."""
-    lines = []
-    for database in summaries:
-        entries = "record" if database["kind"] == "record database" else "resource"
-        lines.append(
-            f'line {database["line"]}: "{database["file"]}": "{database["name"]}", '
-            f'{database["kind"]}, type "{database["type"]}", creator "{database["creator"]}", '
-            f'{database["count"]} {entries}{"" if database["count"] == 1 else "s"}, '
-            f'{database["bytes"]:,} bytes'
-        )
-    lines.append(
-        f"the handheld needs about {total_bytes(summaries):,} bytes for the {len(summaries)} "
-        f"database{'s' if len(summaries) > 1 else ''}"
-    )
-    return lines
-
-
-def total_bytes(summaries):
-    """About what the handheld needs for the databases: it keeps the same
-    header, list and data, with a few bytes of its own for each piece."""
-    return sum(database["bytes"] for database in summaries)

@@ -1,78 +1,31 @@
-"""The File Install List read as the program reads it, and the rules it and
-its payload are checked by. The program's own reading, and what the checks
-must know of the program, come from the list tool: the program's own
-ReadInstallList built for this machine (packaging/install_list_entries.cpp)."""
-import json
+"""The rules that the File Install List, as the program reads it, and its
+payload are checked by."""
 import os
 import re
-import subprocess
-from collections import namedtuple
 
-from tellwick_packager import packing
-from tellwick_packager.findings import case_key, escaped, shown
+from tellwick_packager.findings import shown
+from tellwick_packager.list_tool import as_read, refusal
+from tellwick_packager.package_names import PROGRAM_NAME, READ_ME_NAME, TOP_FOLDER
+from tellwick_packager.rules import Rule
+from tellwick_packager.windows_names import (
+    NOT_IN_NAMES,
+    Ambiguous,
+    case_key,
+    find_in_payload,
+    windows_path,
+)
 
 UTF8_BOM = b"\xef\xbb\xbf"
-# Characters that no Windows file name holds.
-NOT_IN_NAMES = set('<>:"|?*') | {chr(code) for code in range(1, 32)}
 # The shortest folder that the ZIP's files can be extracted to.
-SHORTEST_FOLDER = f"X:\\{packing.TOP_FOLDER}\\"
-
-# What the program's own code says: the list's file name, the most bytes an
-# entry holds before it is cut, the most bytes of a full path, and the
-# program's report of a file that Palm Desktop has queued already, with %s
-# for its name.
-Facts = namedtuple("Facts", "list_name entry_max path_limit may_be_installed")
-# One entry of the list as the program cuts it; name is None for an entry
-# that the program skips.
-Entry = namedtuple("Entry", "line cut zero_at name")
-
-
-class ListTool:
-    def __init__(self, path):
-        self.path = path
-        self.facts = Facts(**json.loads(self.run("--facts")))
-
-    def run(self, argument):
-        return subprocess.run([self.path, argument], check=True, capture_output=True).stdout
-
-    def read(self, list_path):
-        """The list's entries as the program cuts them, and where a 0x1A byte
-        ended it: (line, bytes after it), or None."""
-        entries = []
-        end_of_list = None
-        for line in self.run(list_path).splitlines():
-            record = json.loads(line)
-            if "end_of_list" in record:
-                end_of_list = (record["line"], record["end_of_list"])
-            else:
-                name = record["name"]
-                entries.append(
-                    Entry(
-                        record["line"],
-                        record["cut"],
-                        record["zero_at"],
-                        None if name is None else bytes.fromhex(name),
-                    )
-                )
-        return entries, end_of_list
-
-
-def as_read(entry, code_page):
-    """The entry's name as the program reads it, bytes of no character as \\xNN."""
-    return escaped(entry.name.decode(f"cp{code_page}", "surrogateescape"))
-
-
-def refusal(facts):
-    """The program's report of a file queued already, quoted."""
-    return '"' + facts.may_be_installed.replace("%s", "...") + '"'
+SHORTEST_FOLDER = f"X:\\{TOP_FOLDER}\\"
 
 
 def own_names(facts):
     """The packages' own files beside the handheld files, by case_key."""
     return {
-        case_key(packing.PROGRAM_NAME): "the program",
+        case_key(PROGRAM_NAME): "the program",
         case_key(facts.list_name): "the File Install List",
-        case_key(packing.READ_ME_NAME): "the read-me",
+        case_key(READ_ME_NAME): "the read-me",
     }
 
 
@@ -99,46 +52,6 @@ def encoding_hint(entry, code_page):
     )
 
 
-def windows_path(name):
-    """The folders and file name below the program's folder that Windows
-    makes of the name, as it drops "." and takes ".." back lexically; None
-    when ".." climbs out of the program's folder."""
-    components = []
-    for component in re.split(r"[\\/]", name):
-        if component == "..":
-            if not components:
-                return None
-            components.pop()
-        elif component not in ("", "."):
-            components.append(component)
-    return components
-
-
-def find_in_payload(payload, components):
-    """The payload's own spelling of the path, found as Windows finds a file,
-    ignoring case; None when there is none; a text saying why when there are two."""
-    found = []
-    for component in components:
-        folder = os.path.join(payload, *found)
-        if not os.path.isdir(folder):
-            return None
-        names = os.listdir(folder)
-        matches = (
-            [component]
-            if component in names
-            else [name for name in names if case_key(name) == case_key(component)]
-        )
-        if len(matches) > 1:
-            return (
-                f"matches {' and '.join(shown(match) for match in sorted(matches))} "
-                f"in the payload, which Windows cannot tell apart"
-            )
-        if not matches:
-            return None
-        found.append(matches[0])
-    return found
-
-
 def named_file(payload, entry, code_page, facts):
     """The payload path ("/" between folders) that the entry names, as the
     payload spells it, or None when there is none; and the rule and the text
@@ -148,7 +61,7 @@ def named_file(payload, entry, code_page, facts):
     except UnicodeDecodeError as failure:
         return (
             None,
-            "byte_not_in_code_page",
+            Rule.byte_not_in_code_page,
             (
                 f"holds the byte 0x{entry.name[failure.start]:02X}, which is no "
                 f"character in code page {code_page}" + encoding_hint(entry, code_page)
@@ -157,7 +70,7 @@ def named_file(payload, entry, code_page, facts):
     if re.match(r"[A-Za-z]:", name):
         return (
             None,
-            "names_a_drive",
+            Rule.names_a_drive,
             (
                 "names a drive, outside the payload: the program reads every name "
                 "from its own folder"
@@ -167,7 +80,7 @@ def named_file(payload, entry, code_page, facts):
     if bad:
         return (
             None,
-            "not_in_file_names",
+            Rule.not_in_file_names,
             (
                 f"holds {shown(bad[0])}, which no Windows file name may hold"
                 + encoding_hint(entry, code_page)
@@ -175,40 +88,47 @@ def named_file(payload, entry, code_page, facts):
         )
     components = windows_path(name)
     if components is None:
-        return None, "leads_out", 'leads out of the payload with ".."'
+        return None, Rule.leads_out, 'leads out of the payload with ".."'
     if not components:
-        return None, "names_program_folder", "names the program's own folder, not a file"
+        return None, Rule.names_program_folder, "names the program's own folder, not a file"
     found = find_in_payload(payload, components)
-    if isinstance(found, str):
-        return None, "case_ambiguous", found
+    if isinstance(found, Ambiguous):
+        return (
+            None,
+            Rule.case_ambiguous,
+            (
+                f"matches {' and '.join(shown(match) for match in found.matches)} "
+                f"in the payload, which Windows cannot tell apart"
+            ),
+        )
     no_file = "names no file in the payload" + encoding_hint(entry, code_page)
     if found is None:
-        return None, "names_no_file", no_file
+        return None, Rule.names_no_file, no_file
     relative = "/".join(found)
     path = os.path.join(payload, *found)
     if not os.path.realpath(path).startswith(os.path.realpath(payload) + os.sep):
         return (
             relative,
-            "leads_out_through_link",
+            Rule.leads_out_through_link,
             "leads out of the payload through a symbolic link",
         )
     if os.path.isdir(path):
-        return relative, "names_a_folder", "names a folder, not a file"
+        return relative, Rule.names_a_folder, "names a folder, not a file"
     if not os.path.isfile(path):
-        return relative, "names_no_file", no_file
+        return relative, Rule.names_no_file, no_file
     own = own_names(facts).get(case_key(relative))
     if own:
         return (
             relative,
-            "own_name",
+            Rule.own_name,
             (f"is the name of {own}, which the packages hold there themselves"),
         )
     return relative, None, None
 
 
-# The rules the list and its payload are checked by, each named as its
-# findings' rule, and each the text of its finding or None, or a list of them
-# where it finds several: first those of each entry, in the list's order and
+# The checks of the list and its payload, each named after the Rule it
+# checks, and each the text of its finding or None, or a list of them where
+# it finds several: first those of each entry, in the list's order and
 # up to the entry's first error, then those of the list as a whole.
 
 
@@ -339,27 +259,27 @@ def check_entries(payload, entries, code_page, facts, findings):
         problem = line_cut(entry, code_page, facts)
         if problem:
             cut_lines.add(entry.line)
-            findings.error("line_cut", f"line {entry.line}: {problem}", entry.line)
+            findings.add(Rule.line_cut, f"line {entry.line}: {problem}", entry.line)
             continue
         problem = line_skipped(entry)
         if problem:
-            findings.warning("line_skipped", f"line {entry.line}: {problem}", entry.line)
+            findings.add(Rule.line_skipped, f"line {entry.line}: {problem}", entry.line)
             continue
         file = as_read(entry, code_page)
         problem = name_ended_early(entry, code_page)
         if problem:
-            findings.warning("name_ended_early", f"line {entry.line}: {problem}", entry.line, file)
+            findings.add(Rule.name_ended_early, f"line {entry.line}: {problem}", entry.line, file)
         path, rule, problem = named_file(payload, entry, code_page, facts)
         mentioned.add(path)
         if not problem:
             file_name = path.rsplit("/", 1)[-1]
-            rule, problem = "same_file", same_file(by_path.get(case_key(path)), facts)
+            rule, problem = Rule.same_file, same_file(by_path.get(case_key(path)), facts)
             if not problem:
-                rule, problem = "same_file_name", same_file_name(
+                rule, problem = Rule.same_file_name, same_file_name(
                     by_file_name.get(case_key(file_name)), facts
                 )
         if problem:
-            findings.error(rule, f'line {entry.line}: "{file}" {problem}', entry.line, file)
+            findings.add(rule, f'line {entry.line}: "{file}" {problem}', entry.line, file)
             continue
         by_path[case_key(path)] = by_file_name[case_key(file_name)] = entry
         named.append((entry, path))
@@ -374,18 +294,18 @@ def check_list(payload, entries, end_of_list, code_page, facts, findings):
     named, mentioned, names = check_entries(payload, entries, code_page, facts, findings)
     problem = list_ended_early(end_of_list)
     if problem:
-        findings.warning("list_ended_early", problem, end_of_list[0])
+        findings.add(Rule.list_ended_early, problem, end_of_list[0])
     problem = names_nothing(entries, facts)
     if problem:
-        findings.error("names_nothing", problem)
+        findings.add(Rule.names_nothing, problem)
     for path, problem in left_out(payload, mentioned, facts):
-        findings.warning("left_out", problem, file=path)
+        findings.add(Rule.left_out, problem, file=path)
     for entry, problem in too_long_anywhere(names, code_page, facts):
-        findings.error("too_long_anywhere", problem, entry.line, as_read(entry, code_page))
+        findings.add(Rule.too_long_anywhere, problem, entry.line, as_read(entry, code_page))
     limit, longest, problem = longest_folder(names, code_page, facts)
     if problem:
-        findings.warning(
-            "longest_folder",
+        findings.add(
+            Rule.longest_folder,
             problem,
             longest and longest.line,
             longest and as_read(longest, code_page),

@@ -1,20 +1,24 @@
 """The packages a payload without errors goes out in: a ZIP for people who
 extract it, and a single-file NSIS setup that runs the program from a folder
 of its own under the user's temporary folder; the program and the setup
-signed where asked. Either both are written or neither is."""
+signed where asked, each signature checked. Either both are written or
+neither is."""
 import os
 import shutil
 import string
 import zipfile
 
 from tellwick_packager.findings import Failure, shown
+from tellwick_packager.package_names import (
+    PROGRAM_NAME,
+    READ_ME_NAME,
+    SETUP_NAME,
+    TOP_FOLDER,
+    ZIP_NAME,
+)
+from tellwick_packager.rules import Rule
 from tellwick_packager.tools import PACKAGING, run
 
-PROGRAM_NAME = "TellwickPalmInstall.exe"
-READ_ME_NAME = "Read Me.txt"
-TOP_FOLDER = "TellwickPalmInstall"
-ZIP_NAME = "TellwickPalmInstall.zip"
-SETUP_NAME = "TellwickPalmSetup.exe"
 # A ZIP entry's time is the files' own unless fixed: the earliest a ZIP holds.
 ZIP_TIME = (1980, 1, 1, 0, 0, 0)
 
@@ -41,25 +45,8 @@ def write_failure(error, folder):
     else the folder, as a full disk fails a write with no name."""
     path = error.filename2 or error.filename or folder
     return Failure(
-        "writing", f"writing the packages failed: {shown(path)}: {error.strerror or error}"
+        Rule.writing, f"writing the packages failed: {shown(path)}: {error.strerror or error}"
     )
-
-
-def sign(options, source, target):
-    """Authenticode with SHA-256; osslsigncode reads the password from its file."""
-    command = [
-        "osslsigncode",
-        "sign",
-        "-pkcs12",
-        options.sign,
-        "-readpass",
-        options.password_file,
-        "-h",
-        "sha256",
-    ]
-    if options.timestamp:
-        command += ["-ts", options.timestamp]
-    run(command + ["-in", source, "-out", target], "signing", f"signing {os.path.basename(target)}")
 
 
 def nsis_text(text):
@@ -125,7 +112,7 @@ def write_setup(work, path, members, version):
             f"-DFILES={os.path.join(work, 'files.nsh')}",
             os.path.join(PACKAGING, "setup.nsi"),
         ],
-        "setup",
+        Rule.setup,
         "makensis",
     )
 
@@ -139,9 +126,10 @@ def write_read_me(path, product, limit):
         read_me.write(text.replace("\n", "\r\n").encode("ascii"))
 
 
-def pack(options, output, program, payload, list_name, handheld_files, limit):
+def pack(signer, output, program, payload, list_name, handheld_files, limit):
     """Writes both packages into a work folder in `output`, then moves them
-    out together, signed as `options` ask. Returns the path and size of each."""
+    out together, the program and the setup signed by the signer unless it
+    is None. Returns the path, size and Signature (or None) of each."""
     # Only packing reads a program file, with python3-pefile, which checking
     # does without.
     from tellwick_packager import pe_resources
@@ -153,10 +141,11 @@ def pack(options, output, program, payload, list_name, handheld_files, limit):
         raise write_failure(error, output) from None
     try:
         copy = os.path.join(work, PROGRAM_NAME)
-        if options.sign:
-            sign(options, program, copy)
+        if signer:
+            program_signature = signer.sign(program, copy)
         else:
             shutil.copyfile(program, copy)
+            program_signature = None
         members = [(PROGRAM_NAME, copy), (list_name, os.path.join(payload, list_name))]
         members += [(path, os.path.join(payload, path)) for _, path, _ in handheld_files]
         version = pe_resources.version_information(pe_resources.read(copy))
@@ -167,15 +156,17 @@ def pack(options, output, program, payload, list_name, handheld_files, limit):
         )
         setup = os.path.join(work, "setup.exe")
         write_setup(work, setup, members, version)
-        if options.sign:
-            sign(options, setup, os.path.join(work, SETUP_NAME))
+        if signer:
+            setup_signature = signer.sign(setup, os.path.join(work, SETUP_NAME))
         else:
             os.rename(setup, os.path.join(work, SETUP_NAME))
+            setup_signature = None
         packages = []
-        for name in (ZIP_NAME, SETUP_NAME):
+        # The ZIP is as signed as the program it holds.
+        for name, signature in ((ZIP_NAME, program_signature), (SETUP_NAME, setup_signature)):
             path = os.path.join(output, name)
             os.rename(os.path.join(work, name), path)
-            packages.append((path, os.path.getsize(path)))
+            packages.append((path, os.path.getsize(path), signature))
         return packages
     except OSError as error:
         remove_packages(output)  # the ZIP, where the setup failed to follow it out

@@ -2,7 +2,8 @@
 78-byte header that ends with its list's count, the list's entries (records,
 or resources for a resource database), then the data they point into, all
 big-endian. The one home of its layout: the packager reads handheld files
-with it, and the demo and the tests write them."""
+and measures their pieces with it, and the demo and the tests write them."""
+import bisect
 import datetime
 import struct
 from collections import namedtuple
@@ -22,6 +23,10 @@ ResourceEntry = namedtuple("ResourceEntry", "type id offset")
 # Header attributes.
 RESOURCE_DATABASE = 0x0001  # such as an application
 BACKUP = 0x0008  # Palm Desktop keeps a copy at each HotSync operation
+
+# Palm OS keeps each record, resource and info block in one memory chunk,
+# and its memory manager makes none larger.
+PIECE_LIMIT = 65505
 
 # A handheld file as read: its size, its header (None when the file is too
 # short for one), and the list's entries that the file holds.
@@ -60,6 +65,28 @@ def read(data):
         for number in range(held)
     ]
     return Database(len(data), header, entries)
+
+
+def pieces(database):
+    """(piece, data offset) of the info blocks that the header points to,
+    each piece named by its header field ("app_info", "sort_info"), and of
+    the list's entries, each piece its entry's number."""
+    header = database.header
+    blocks = [
+        (field, getattr(header, field))
+        for field in ("app_info", "sort_info")
+        if getattr(header, field)
+    ]
+    return blocks + [(number, entry.offset) for number, entry in enumerate(database.entries)]
+
+
+def piece_sizes(database):
+    """(piece, size) of every piece: up to the next piece's data, or to the file's end."""
+    starts = sorted({offset for _, offset in pieces(database)} | {database.size})
+    return [
+        (piece, starts[min(bisect.bisect_right(starts, offset), len(starts) - 1)] - offset)
+        for piece, offset in pieces(database)
+    ]
 
 
 def database_name(header):
@@ -117,19 +144,3 @@ def write(
         + b"".join(records)
         + b"".join(resource for _, _, resource in resources)
     )
-
-
-def rewritten(data, offsets=(), **fields):
-    """The database with the header's `fields` written over, and the data
-    offsets of its first list entries: how the tests make databases that say
-    what is not so."""
-    rewritten = bytearray(data)
-    header = Header._make(HEADER.unpack_from(data))._replace(**fields)
-    HEADER.pack_into(rewritten, 0, *header)
-    layout, entry = entry_layout(header)
-    for number, offset in enumerate(offsets):
-        at = HEADER.size + number * layout.size
-        layout.pack_into(
-            rewritten, at, *entry._make(layout.unpack_from(data, at))._replace(offset=offset)
-        )
-    return bytes(rewritten)

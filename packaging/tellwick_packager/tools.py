@@ -6,20 +6,25 @@ import subprocess
 import sys
 
 from tellwick_packager.findings import Failure
+from tellwick_packager.rules import Rule
 
 PACKAGING = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROOT = os.path.dirname(PACKAGING)
 
 
 def run(command, rule, what):
-    """Runs a step, whose output is shown only when it fails."""
-    result = subprocess.run(
-        command,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.STDOUT,
-        text=True,
-        errors="backslashreplace",
-    )
+    """Runs a step, whose output is shown only when it fails under the rule."""
+    try:
+        result = subprocess.run(
+            command,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+            text=True,
+            errors="backslashreplace",
+        )
+    except OSError as error:
+        # The vendor's signing command names the program to start.
+        raise Failure(rule, f"{what} failed: {command[0]}: {error.strerror}") from None
     if result.returncode != 0:
         raise Failure(rule, f"{what} failed:\n{result.stdout.rstrip()}")
 
@@ -29,7 +34,7 @@ def install_packages(purpose):
     standard output holds only the run's own report."""
     command = [os.path.join(ROOT, "scripts", "install-packages"), purpose]
     if subprocess.run(command, stdout=sys.stderr).returncode != 0:
-        raise Failure("packages", f"scripts/install-packages {purpose} failed")
+        raise Failure(Rule.packages, f"scripts/install-packages {purpose} failed")
 
 
 def built(folder, options, target, what):
@@ -39,10 +44,10 @@ def built(folder, options, target, what):
     if not os.path.exists(os.path.join(build, "build.ninja")):
         run(
             ["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", *options],
-            "build",
+            Rule.build,
             f"configuring {what}",
         )
-    run(["cmake", "--build", build, "--target", target], "build", f"building {what}")
+    run(["cmake", "--build", build, "--target", target], Rule.build, f"building {what}")
 
 
 def list_tool():
@@ -58,11 +63,10 @@ def list_tool():
 
 
 def program():
-    """The release program."""
-    built(
-        "win32",
-        ["-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake", "-DCMAKE_BUILD_TYPE=Release"],
-        "TellwickPalmInstall",
-        "the program",
+    """The release program, from the Windows build that the demo and the tests share."""
+    run(
+        [os.path.join(ROOT, "scripts", "build-windows"), "TellwickPalmInstall"],
+        "build",
+        "building the program",
     )
     return os.path.join(ROOT, "build", "win32", "TellwickPalmInstall.exe")

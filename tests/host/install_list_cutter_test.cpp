@@ -105,6 +105,7 @@ const std::vector<Naming> Namings = {
     {"ZeroByteFirstIsSkipped", std::string("\0a.prc\n", 7), false, ""},
     {"ZeroByteFirstOfEmptyLineIsSkipped", std::string("\0\n", 2), false, ""},
     {"ZeroByteEndsName", std::string("a.prc\0rest\n", 11), true, "a.prc"},
+    {"LaterZeroBytesChangeNothing", std::string("a.prc\0b\0c\0\n", 11), true, "a.prc"},
     {"ZeroByteBeforeBreak", std::string("a.prc\0\n", 7), true, "a.prc"},
 };
 

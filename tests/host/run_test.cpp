@@ -143,6 +143,14 @@ struct Lookup {
 
 const std::string Long246 = "C:\\" + std::string(243, 'd');
 
+// A text value stored without its terminating zero.
+StandInValue Unterminated(const std::wstring &text)
+{
+    StandInValue value = RegistryText(text);
+    value.bytes.resize(value.bytes.size() - sizeof(wchar_t));
+    return value;
+}
+
 const std::vector<Lookup> Lookups = {
     {"FirstLocation",
      [] {
@@ -178,9 +186,7 @@ const std::vector<Lookup> Lookups = {
     {"UnterminatedValueAfterOverlongOne",
      [] {
          SetPalmPath(HKEY_CURRENT_USER, PalmDesktopCoreKey, std::wstring(300, L'c'));
-         StandInValue unterminated = RegistryText(L"D:\\Palm");
-         unterminated.bytes.resize(unterminated.bytes.size() - sizeof(wchar_t));
-         StandIn.registry[{HKEY_LOCAL_MACHINE, PalmAppPathKey}]["Path"] = unterminated;
+         StandIn.registry[{HKEY_LOCAL_MACHINE, PalmAppPathKey}]["Path"] = Unterminated(L"D:\\Palm");
      },
      "D:\\Palm\\instaide.dll", true},
     {"LongestDirectoryThatFits",
@@ -215,22 +221,6 @@ TEST_P(RunLookupTest, LoadsTheLibraryFromTheFirstLocationWithAPath)
         EXPECT_EQ(size, InstAidePathSize * sizeof(wchar_t));
 }
 
-// A directory that leaves no room for the library's name in the 260-byte
-// path cannot be loaded from; nothing is written past the path buffer.
-TEST_F(ProgramTest, DirectoryTooLongForTheLibraryNameIsReportedAsLibraryNotFound)
-{
-    StandInValue unterminated = RegistryText(L"C:\\" + std::wstring(257, L'd'));
-    unterminated.bytes.resize(unterminated.bytes.size() - sizeof(wchar_t));
-    for (const StandInValue &value :
-         {RegistryText(L"C:\\" + std::wstring(244, L'd')), unterminated}) {
-        SetUp();
-        StandIn.registry[{HKEY_CURRENT_USER, PalmDesktopCoreKey}]["Path"] = value;
-        EXPECT_EQ(RunProgram(), 0);
-        EXPECT_TRUE(EventsStartingWith("LoadLibraryExA").empty());
-        EXPECT_EQ(Reports(), std::vector<std::string>{LibraryNotFound});
-    }
-}
-
 // Where the DLLs of the run come from, decided at its start, before Windows
 // loads any for the first message box: on a Windows with the newer loader
 // calls only the system directory, joined by Palm Desktop's before its
@@ -241,7 +231,7 @@ struct DllSearch {
     const char *name;
     const char *directory; // the "Path" value; none when NULL
     std::set<std::string> kernel32Lacks;
-    bool addDllDirectoryFails;
+    std::set<std::string> kernel32Fails; // of SetDefaultDllDirectories and AddDllDirectory
     // The loader calls and message boxes in order.
     std::vector<std::string> calls;
 };
@@ -257,19 +247,19 @@ const std::vector<DllSearch> DllSearches = {
     {"Windows8AndLater",
      "C:\\Palm",
      {},
-     false,
+     {},
      {OnlySystemAndUserDirectories, "AddDllDirectory C:\\Palm",
       LoadFrom("C:\\Palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
     {"NetworkShare",
      "\\\\server\\palm",
      {},
-     false,
+     {},
      {OnlySystemAndUserDirectories, "AddDllDirectory \\\\server\\palm",
       LoadFrom("\\\\server\\palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
     {"ForwardSlashes",
      "c:/Palm",
      {},
-     false,
+     {},
      {OnlySystemAndUserDirectories, "AddDllDirectory c:/Palm",
       LoadFrom("c:/Palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
     // Without Palm Desktop's directory the system directory alone is left;
@@ -277,30 +267,47 @@ const std::vector<DllSearch> DllSearches = {
     {"DirectoryNotAdded",
      "C:\\Palm",
      {},
-     true,
+     {"AddDllDirectory"},
      {OnlySystemAndUserDirectories, "AddDllDirectory C:\\Palm",
       LoadFrom("C:\\Palm", ImportsFromItsDirectoryAndSystem), ReportShown}},
+    // Where the newer order does not take, the older one is the best left.
+    {"DefaultDirectoriesRefused",
+     "C:\\Palm",
+     {},
+     {"SetDefaultDllDirectories"},
+     {OnlySystemAndUserDirectories, "SetDllDirectoryW ", "SetDllDirectoryW C:\\Palm",
+      LoadFrom("C:\\Palm", AlteredSearchPath), ReportShown}},
+    // Without AddDllDirectory, the newer order would leave Palm Desktop's
+    // directory out, and the library's own imports with it.
+    {"AddDllDirectoryMissing",
+     "C:\\Palm",
+     {"AddDllDirectory"},
+     {},
+     {"SetDllDirectoryW ", "SetDllDirectoryW C:\\Palm", LoadFrom("C:\\Palm", AlteredSearchPath),
+      ReportShown}},
     {"VistaAnd7WithoutTheUpdate",
      "C:\\Palm",
      {"SetDefaultDllDirectories", "AddDllDirectory"},
-     false,
+     {},
      {"SetDllDirectoryW ", "SetDllDirectoryW C:\\Palm", LoadFrom("C:\\Palm", AlteredSearchPath),
       ReportShown}},
     {"WindowsXpBeforeServicePack1",
      "C:\\Palm",
      {"SetDefaultDllDirectories", "AddDllDirectory", "SetDllDirectoryW"},
-     false,
+     {},
      {LoadFrom("C:\\Palm", AlteredSearchPath), ReportShown}},
-    {"NoPalmDesktop", NULL, {}, false, {OnlySystemAndUserDirectories, ReportShown}},
+    {"NoPalmDesktop", NULL, {}, {}, {OnlySystemAndUserDirectories, ReportShown}},
     {"NoPalmDesktopOnVista",
      NULL,
      {"SetDefaultDllDirectories", "AddDllDirectory"},
-     false,
+     {},
      {"SetDllDirectoryW ", ReportShown}},
-    {"RelativeDirectory", "Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
-    {"DriveRelativeDirectory", "C:Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
-    {"RootWithoutDrive", "\\Palm", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
-    {"EmptyDirectory", "", {}, false, {OnlySystemAndUserDirectories, ReportShown}},
+    {"RelativeDirectory", "Palm", {}, {}, {OnlySystemAndUserDirectories, ReportShown}},
+    {"DriveRelativeDirectory", "C:Palm", {}, {}, {OnlySystemAndUserDirectories, ReportShown}},
+    // '[' follows 'Z', and '{', which folding the case makes of it, follows 'z'.
+    {"BracketAfterTheLetters", "[:\\Palm", {}, {}, {OnlySystemAndUserDirectories, ReportShown}},
+    {"RootWithoutDrive", "\\Palm", {}, {}, {OnlySystemAndUserDirectories, ReportShown}},
+    {"EmptyDirectory", "", {}, {}, {OnlySystemAndUserDirectories, ReportShown}},
 };
 
 class RunDllSearchTest : public ProgramTest, public ::testing::WithParamInterface<DllSearch> {};
@@ -316,7 +323,8 @@ TEST_P(RunDllSearchTest, DecidesWhereDllsComeFromBeforeAnyIsLoaded)
     }
     for (const std::string &name : search.kernel32Lacks)
         StandIn.kernel32.exports.erase(name);
-    StandIn.addDllDirectoryFails = search.addDllDirectoryFails;
+    StandIn.setDefaultDllDirectoriesFails = search.kernel32Fails.count("SetDefaultDllDirectories");
+    StandIn.addDllDirectoryFails = search.kernel32Fails.count("AddDllDirectory");
     EXPECT_EQ(RunProgram(), 0);
 
     EXPECT_EQ(EventsStartingWith("SetDefaultDllDirectories ", "AddDllDirectory ",
@@ -370,6 +378,11 @@ const std::vector<DirectoryName> DirectoryNames = {
      1252,
      {{Long247, L"C:\\DDDDDD~1"}},
      "C:\\DDDDDD~1\\instaide.dll"},
+    // Without a short name, a directory that leaves no room for the library's
+    // name in the 260-byte path cannot be loaded from; nothing is written
+    // past the path buffer, even for a value that fills the query's.
+    {"TooLongForTheLibraryName", RegistryText(Long247), 1252, {}, ""},
+    {"UnterminatedFillingTheQuery", Unterminated(L"C:\\" + std::wstring(257, L'd')), 1252, {}, ""},
     // The second byte of this character is 0x5C, a backslash.
     {"DoubleByteCharacter", RegistryText(L"C:\\\u8868"), 932, {}, "C:\\\x95\x5C\\instaide.dll"},
     {"Utf8CodePage", RegistryText(L"C:\\Pa\u0142m"), CP_UTF8, {}, "C:\\Pa\xC5\x82m\\instaide.dll"},

@@ -15,10 +15,10 @@ import zipfile
 
 from tellwick_packager.checks import check_payload
 from tellwick_packager.findings import Findings, text
-from tellwick_packager.handheld_files import summary, summary_lines
-from tellwick_packager.install_list import ListTool, refusal
-from tellwick_packager.palm_database import BACKUP, RESOURCE_DATABASE, rewritten, write
-from tests.support import DATA, LIST_PATH_LIMIT, Link, make_payload
+from tellwick_packager.list_tool import ListTool, refusal
+from tellwick_packager.palm_database import BACKUP, RESOURCE_DATABASE, write
+from tellwick_packager.summary import summary, summary_lines
+from tests.support import DATA, LIST_PATH_LIMIT, Link, make_payload, rewritten
 
 LIST_TOOL = None  # a ListTool, set by main
 LONG_NAME = "a" * 236 + ".pdb"

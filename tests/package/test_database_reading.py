@@ -13,9 +13,10 @@ import unittest
 from hypothesis import given, settings, strategies
 
 from tellwick_packager.findings import Findings, text
-from tellwick_packager.handheld_files import check_handheld_files, summary, summary_lines
-from tellwick_packager.install_list import Entry
+from tellwick_packager.handheld_files import check_handheld_files
+from tellwick_packager.list_tool import Entry
 from tellwick_packager.palm_database import RESOURCE_DATABASE, write
+from tellwick_packager.summary import summary, summary_lines
 
 # No example database in the source tree, and no deadline on a busy machine.
 settings.register_profile("package", database=None, deadline=None, max_examples=300)

@@ -20,7 +20,7 @@ import tempfile
 import unittest
 
 from tellwick_packager import palm_database
-from tellwick_packager.install_list import ListTool
+from tellwick_packager.list_tool import ListTool
 from tests.support import package_apart
 
 LIST = None  # the list's name, set by main

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Runs scripts/package as a vendor would, on payloads made at test time, and
 checks what it says and what it leaves in build/package/: a good payload, a
-refused one, the demo payload, reproducible packages, signing, and --check,
---json, --help and usage errors. The rules themselves are test_checks.py's.
+refused one, the demo payload, reproducible packages, and --check, --json,
+--help and usage errors. The rules themselves are test_checks.py's, and
+signing is test_signing.py's.
 
 Usage: test_package.py LIST_TOOL [unittest options, such as a test class]
 
@@ -21,9 +22,10 @@ import unittest
 import zipfile
 
 from tellwick_packager import pe_resources
-from tellwick_packager.install_list import ListTool
+from tellwick_packager.list_tool import ListTool
 from tellwick_packager.palm_database import write
-from tests.package.throwaway_signer import make_signer
+from tellwick_packager.rules import Rule
+from tests.pe.resources import RT_MANIFEST, resources
 from tests.support import (
     DATA,
     LIST_PATH_LIMIT,
@@ -221,16 +223,20 @@ class Check(unittest.TestCase):
             ],
         )
 
-    def test_help_tells_every_option_and_the_exit_statuses(self):
+    def test_help_tells_every_option_the_exit_statuses_and_the_rules(self):
         status, output, errors = package_apart("--help")
         self.assertEqual((status, errors), (0, []))
         for option in (
             "--check",
             "--json",
             "--code-page N",
-            "--sign CERT.pfx",
+            "--sign KEY",
             "--password-file FILE",
+            "--certificate FILE",
+            "--pkcs11-module PATH",
+            "--sign-command COMMAND",
             "--timestamp URL",
+            "--ca-file FILE",
             "PAYLOAD_DIR",
         ):
             self.assertIn(option, output)
@@ -242,6 +248,8 @@ class Check(unittest.TestCase):
             "  130  interrupted by Ctrl-C: no package is written",
             output,
         )
+        for rule in Rule:
+            self.assertRegex(output, f"\n  {rule.name} +{rule.severity}  ")
 
     def test_a_usage_error_exits_with_2_and_with_json_is_one_document_too(self):
         for title, arguments, message in [
@@ -611,9 +619,7 @@ class Demo(unittest.TestCase):
     def test_setup_runs_without_administrator_rights(self):
         # Windows elevates an unmarked program named "Setup", and the program
         # would then read the administrator's Palm Desktop.
-        manifests = pe_resources.resources(
-            pe_resources.read(package_path(SETUP)), pe_resources.RT_MANIFEST
-        )
+        manifests = resources(pe_resources.read(package_path(SETUP)), RT_MANIFEST)
         manifest = [data for languages in manifests.values() for data in languages.values()][0]
         self.assertIn(b'level="asInvoker"', manifest)
 
@@ -636,130 +642,6 @@ class Reproducible(unittest.TestCase):
                 runs.append([contents(package_path(name)) for name in (ZIP, SETUP)])
             self.assertEqual(runs[0][0], runs[1][0], "the ZIPs differ")
             self.assertEqual(runs[0][1], runs[1][1], "the setups differ")
-
-
-class Signing(unittest.TestCase):
-    """A throwaway certificate authority and a code-signing certificate it signed."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.signer = make_signer(cls.folder.name)
-        with open(cls.path("wrong password"), "w") as password:
-            password.write("another password\n")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.cleanup()
-
-    @classmethod
-    def path(cls, name):
-        return os.path.join(cls.folder.name, name)
-
-    def verify(self, path):
-        result = subprocess.run(
-            ["osslsigncode", "verify", "-CAfile", self.signer.ca, "-in", path],
-            capture_output=True,
-            text=True,
-        )
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-
-    def test_signed_program_and_setup_verify_against_the_authority(self):
-        status, lines = package(
-            "--sign", self.signer.pfx, "--password-file", self.signer.password, "demo/payload"
-        )
-        self.assertEqual(status, 0, "\n".join(lines))
-        program = self.path("TellwickPalmInstall.exe")
-        with zipfile.ZipFile(package_path(ZIP)) as archive, open(program, "wb") as file:
-            file.write(archive.read(TOP + "TellwickPalmInstall.exe"))
-        self.verify(program)
-        self.verify(package_path(SETUP))
-        check = subprocess.run(
-            [sys.executable, repository("tests", "pe", "check_executable.py"), program],
-            capture_output=True,
-            text=True,
-        )
-        self.assertEqual(check.returncode, 0, check.stderr)
-
-    def test_executable_checks_take_sha256_signatures_only(self):
-        status, lines = package("demo/payload")
-        self.assertEqual(status, 0, "\n".join(lines))
-        for digest, passes in (("sha256", True), ("sha1", False)):
-            with self.subTest(digest):
-                program = self.path(f"signed with {digest}.exe")
-                subprocess.run(
-                    [
-                        "osslsigncode",
-                        "sign",
-                        "-pkcs12",
-                        self.signer.pfx,
-                        "-readpass",
-                        self.signer.password,
-                        "-h",
-                        digest,
-                        "-in",
-                        repository("build", "win32", "TellwickPalmInstall.exe"),
-                        "-out",
-                        program,
-                    ],
-                    check=True,
-                    capture_output=True,
-                )
-                check = subprocess.run(
-                    [
-                        sys.executable,
-                        repository("tests", "pe", "check_executable.py"),
-                        program,
-                        "Hardening",
-                    ],
-                    capture_output=True,
-                    text=True,
-                )
-                if passes:
-                    self.assertEqual(check.returncode, 0, check.stderr)
-                    self.assertNotIn("skipped", check.stderr)
-                else:
-                    self.assertIn("(rule='BA2022')", check.stderr)
-                    self.assertIn("the file's digest is not SHA-256", check.stderr)
-
-    def test_a_signing_that_fails_leaves_no_package(self):
-        for title, options, message in [
-            (
-                "a wrong password",
-                ["--sign", self.signer.pfx, "--password-file", self.path("wrong password")],
-                "error: signing TellwickPalmInstall.exe failed:",
-            ),
-            (
-                "an unreachable time-stamping server",
-                [
-                    "--sign",
-                    self.signer.pfx,
-                    "--password-file",
-                    self.signer.password,
-                    "--timestamp",
-                    "http://127.0.0.1:9/",
-                ],
-                "error: signing TellwickPalmInstall.exe failed:",
-            ),
-            (
-                "no password file",
-                ["--sign", self.signer.pfx],
-                "error: --sign and --password-file go together",
-            ),
-        ]:
-            with self.subTest(title):
-                leave_stale_packages()
-                status, lines = package(*options, "demo/payload")
-                self.assertEqual(status, 1, "\n".join(lines))
-                self.assertIn(message, lines)
-                self.assertEqual(
-                    lines[-1],
-                    "no package was written"
-                    if "signing" in message
-                    else "1 error: no package was written",
-                )
-                for name in (ZIP, SETUP):
-                    self.assertFalse(os.path.exists(package_path(name)), name)
 
 
 if __name__ == "__main__":

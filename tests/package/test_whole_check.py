@@ -4,7 +4,7 @@ any bytes, links within and out of the payload, unreadable files and
 folders, pipes, random bytes and Palm databases of ours, and lists of
 arbitrary bytes or of the payload's own names. Whatever it is fed, the check
 exits with 0, 1 or 2 and shows no traceback; --json writes one document of
-the shape README.md tells; and that document tells the findings and the
+the shape docs/vendor-guide.md tells; and that document tells the findings and the
 summary that the text tells.
 
 Usage: test_whole_check.py LIST_TOOL [unittest options]
@@ -21,7 +21,6 @@ import io
 import json
 import os
 import pwd
-import re
 import signal
 import sys
 import tempfile
@@ -30,8 +29,8 @@ import unittest
 from hypothesis import given, settings, strategies
 
 from tellwick_packager import cli, tools
-from tellwick_packager.handheld_files import summary_lines
 from tellwick_packager.palm_database import write
+from tellwick_packager.summary import summary_lines
 from tests.support import DATA, run_package
 
 LIST_TOOL = None  # the list tool's path, set by main

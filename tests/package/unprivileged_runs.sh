@@ -54,11 +54,9 @@ done
 
 # What only packing or the tests need looks absent to dpkg-query, and the
 # Japanese locale to `locale -a`.
-absent=(
-    g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-pefile nsis osslsigncode wine wine32:i386
-    wine64 fonts-wine xvfb x11-utils imagemagick clang-format black libgtest-dev libgmock-dev
-    libbenchmark-dev python3-hypothesis openssl locales txt2pdbdoc libpalm-perl
-)
+tests_packages=$("$source/scripts/install-packages" --list tests)
+checking_packages=$("$source/scripts/install-packages" --list checking)
+mapfile -t absent < <(comm -23 <(echo "$tests_packages") <(echo "$checking_packages"))
 cat >"$work/absent/dpkg-query" <<EOF
 #!/usr/bin/env bash
 arguments=()

@@ -18,14 +18,15 @@ import xml.etree.ElementTree as ElementTree
 
 import pefile
 
-from tellwick_packager.pe_resources import (
+from tellwick_packager.pe_resources import version_information
+from tests.pe.resources import (
     RT_DIALOG,
     RT_GROUP_ICON,
     RT_ICON,
     RT_MANIFEST,
     RT_VERSION,
     resources,
-    version_information,
+    translations,
 )
 
 IMAGE_FILE_MACHINE_I386 = 0x014C
@@ -659,7 +660,7 @@ class VersionInformation(unittest.TestCase):
         # Explorer looks up the strings under the language and code page the
         # translation names: English (Australia) in code page 1252.
         self.assertEqual(self.version.string_tables, [(ENGLISH_AUSTRALIA, 1252)])
-        self.assertEqual(self.version.translations, [(ENGLISH_AUSTRALIA, 1252)])
+        self.assertEqual(translations(program), [(ENGLISH_AUSTRALIA, 1252)])
 
 
 if __name__ == "__main__":

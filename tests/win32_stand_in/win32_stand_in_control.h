@@ -65,6 +65,7 @@ struct Win32StandIn {
     // KERNEL32's loader calls of Windows 8 and later, as ResetStandIn lists
     // them; a test erases those an older Windows lacks.
     StandInLibrary kernel32;
+    bool setDefaultDllDirectoriesFails = false;
     bool addDllDirectoryFails = false;
     std::map<std::string, StandInFile> files;
     std::wstring modulePath = L"C:\\Program Files\\Tellwick\\TellwickPalmInstall.exe";
@@ -73,7 +74,7 @@ struct Win32StandIn {
     // each with its short (8.3) path: itself where its volume keeps no short
     // names.
     std::map<std::wstring, std::wstring> folders;
-    // The ANSI code page: 1252, 932 or 65001, converted as win32_stand_in.cpp
+    // The ANSI code page: 1252, 932 or 65001, converted as code_pages.cpp
     // says.
     UINT codePage = 1252;
 

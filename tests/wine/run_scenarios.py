@@ -9,8 +9,8 @@ under WoW64 as on most PCs today. BUILD_DIR is the Windows build. Each
 scenario gets directories of its own in the prefix's drive C: its registry
 values, a Palm directory with a stand-in library and its instaide.cfg, and a
 copy of the installer with its File Install List, or the demo payload as
-scripts/package packs it, unsigned and signed (by tests/support.py, run
-first), extracted from the ZIP or in its setup. In the 64-bit prefix
+scripts/package packs it, unsigned and signed by each route (by
+tests/support.py, run first), extracted from the ZIP or in its setup. In the 64-bit prefix
 Palm Desktop lies under "Program Files (x86)" and the installer in a folder
 whose name has spaces and parentheses.
 The driver then works the installer, and its transcript and the library's
@@ -31,10 +31,11 @@ import sys
 import time
 import zipfile
 
-from tellwick_packager import packing
+from tellwick_packager import package_names
 from tests.support import (
     PALM_APP_PATH_KEY,
     PALM_DESKTOP_CORE_KEY,
+    DEMO_SIGNINGS,
     REPOSITORY,
     Wine,
     log_escaped,
@@ -94,8 +95,15 @@ LAYOUTS = {
     "win64": ("Program Files (x86)\\Palm\\{name}", "Tellwick Install (2)"),
 }
 
-SETUPS = ("setup", "signed setup")
-ZIPS = ("zip", "signed zip")
+# The packages a scenario may take, by its kind: each form unsigned, and
+# signed by each route ("token-signed zip").
+PACKAGES = {
+    f"{signing}-signed {form}" if signing else form: (signing, name)
+    for signing in ("", *DEMO_SIGNINGS)
+    for form, name in (("zip", package_names.ZIP_NAME), ("setup", package_names.SETUP_NAME))
+}
+SETUPS = [kind for kind in PACKAGES if kind.endswith("setup")]
+ZIPS = [kind for kind in PACKAGES if kind.endswith("zip")]
 
 # What the log calls the folder a setup unpacks into, which is named anew
 # each time.
@@ -109,10 +117,10 @@ class Runner:
         self.palm_parent, self.app_dir = LAYOUTS[wine.arch]
         # Made by tests/support.py, which CTest runs first.
         packages = os.path.join(build, "tests", "wine", "packages")
-        self.packages = {}
-        for signed, folder in (("", packages), ("signed ", os.path.join(packages, "signed"))):
-            self.packages[signed + "zip"] = os.path.join(folder, packing.ZIP_NAME)
-            self.packages[signed + "setup"] = os.path.join(folder, packing.SETUP_NAME)
+        self.packages = {
+            kind: os.path.join(packages, signing, name)
+            for kind, (signing, name) in PACKAGES.items()
+        }
         self.installer = os.path.join(build, "TellwickPalmInstall.exe")
         self.driver = os.path.join(build, "tests", "wine", "driver", "driver.exe")
         self.stand_ins = os.path.join(build, "tests", "wine", "instaide")
@@ -194,7 +202,7 @@ class Runner:
         if scenario.package in ZIPS:
             with zipfile.ZipFile(self.packages[scenario.package]) as archive:
                 archive.extractall(app)
-            return os.path.join(app, packing.TOP_FOLDER)
+            return os.path.join(app, package_names.TOP_FOLDER)
         program = self.packages[scenario.package] if scenario.package else self.installer
         shutil.copy(program, os.path.join(app, scenario.program_name))
         return app

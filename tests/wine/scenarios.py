@@ -4,7 +4,7 @@ be asked (the stand-in library's log, with the driver's line for each
 message box in between)."""
 from dataclasses import dataclass, field
 
-from tests.support import quoted
+from tests.support import DEMO_SIGNINGS, quoted
 
 # A registry key that is there but has no "Path" value.
 NO_PATH = object()
@@ -52,7 +52,7 @@ class Scenario:
     palm_dir: str = "palm"
     shots: dict = field(default_factory=dict)  # driver's picture -> PNG kept
     dpi: int = 96  # the screen's scale: 144 is 150%
-    # 'zip' or 'setup', unsigned or 'signed ...': the installer as
+    # 'zip' or 'setup', unsigned or '...-signed ...': the installer as
     # scripts/package packs the demo payload, instead of the installer and
     # install_list. For a setup {app} stands for the folder it unpacks the
     # installer into.
@@ -321,24 +321,23 @@ SCENARIOS = [
         + installs("amy", ("100%s %d %% off.prc", 7))
         + [box_logged(INSTALL_ERROR), "detach freelibrary"],
     ),
-    # The demo payload as a download brings it, unsigned and signed: the ZIP
-    # extracted, and the setup, which runs the installer from a folder of its
-    # own and removes it.
+    # The demo payload as a download brings it, unsigned and signed by each
+    # route: the ZIP extracted, and the setup, which runs the installer from
+    # a folder of its own and removes it.
     *[
         Scenario(
-            "demo-" + kind.replace(" ", "-"),
-            package=kind,
+            "demo-" + (signing + kind).replace(" ", "-"),
+            package=signing + kind,
             program_name=program,
             cfg=DEMO_PALM_DESKTOP,
             transcript=DEMO_USER_CHOOSES + SUCCESS_REPORT + EXIT,
             log=filled(1) + installs("Alex Quillmere", *DEMO_FILES) + SUCCEEDED,
             queued=tuple("Alex Quillmere/Install/" + name for name in DEMO_FILES),
         )
+        for signing in ("", *(route + "-signed " for route in DEMO_SIGNINGS))
         for kind, program in (
             ("zip", "TellwickPalmInstall.exe"),
             ("setup", "TellwickPalmSetup.exe"),
-            ("signed zip", "TellwickPalmInstall.exe"),
-            ("signed setup", "TellwickPalmSetup.exe"),
         )
     ],
     # Cancelling in each way: no message, nothing installed, the library freed.

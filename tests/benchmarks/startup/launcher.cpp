@@ -1,10 +1,10 @@
 // Times programs from just before their start to the moment a visible window
-// with the given caption exists, then ends them. Waiting for the caption keeps
-// a message box from counting as the dialog. A program may be a setup that
-// starts the one that shows the window: that one is ended, and the setup is
-// given time to clean up after it and end by itself.
+// with the caption of the installer's dialog exists, then ends them. Waiting
+// for the caption keeps a message box from counting as the dialog. A program
+// may be a setup that starts the one that shows the window: that one is
+// ended, and the setup is given time to clean up after it and end by itself.
 //
-//   launcher <runs> <caption> <program> [<caption> <program> ...]
+//   launcher <runs> <program> [<program> ...]
 //
 // Each run starts the programs one after another and prints one line with
 // their times in milliseconds. The programs all start from this one process,
@@ -17,26 +17,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "user_selection/user_selection_resources.h"
+
 namespace {
 
 const DWORD GiveUpAfterMs = 30000;
 const DWORD SetupCleanUpMs = 10000;
 
-struct WindowSearch {
-    const char *caption;
-    HWND found;
-};
-
 BOOL CALLBACK CheckWindow(HWND window, LPARAM parameter)
 {
-    WindowSearch &search = *reinterpret_cast<WindowSearch *>(parameter);
+    HWND &found = *reinterpret_cast<HWND *>(parameter);
     if (!IsWindowVisible(window))
         return TRUE;
     char caption[256];
     GetWindowTextA(window, caption, sizeof caption);
-    if (std::strcmp(caption, search.caption) == 0)
-        search.found = window;
-    return search.found == NULL;
+    if (std::strcmp(caption, UserSelectionCaption) == 0)
+        found = window;
+    return found == NULL;
 }
 
 void EndProcess(DWORD processId)
@@ -59,7 +56,7 @@ double MillisecondsSince(const LARGE_INTEGER &start)
 
 // The milliseconds until `program` showed its window, or a negative value
 // when it could not be started or showed none.
-double TimeStartUp(const char *caption, const char *program)
+double TimeStartUp(const char *program)
 {
     char commandLine[MAX_PATH + 3];
     int length = std::snprintf(commandLine, sizeof commandLine, "\"%s\"", program);
@@ -79,15 +76,15 @@ double TimeStartUp(const char *caption, const char *program)
         return -1;
     }
 
-    WindowSearch search = {caption, NULL};
+    HWND found = NULL;
     double elapsed;
     const char *failure = NULL;
     for (;;) {
         // The window may belong to a process the program started, so every
         // top-level window is looked at; the launcher itself has none.
-        EnumWindows(CheckWindow, reinterpret_cast<LPARAM>(&search));
+        EnumWindows(CheckWindow, reinterpret_cast<LPARAM>(&found));
         elapsed = MillisecondsSince(start);
-        if (search.found != NULL)
+        if (found != NULL)
             break;
         // Waiting on the process both paces the polling and notices an early end.
         if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) {
@@ -100,9 +97,9 @@ double TimeStartUp(const char *caption, const char *program)
         }
     }
 
-    if (search.found != NULL) {
+    if (found != NULL) {
         DWORD shownBy = 0;
-        GetWindowThreadProcessId(search.found, &shownBy);
+        GetWindowThreadProcessId(found, &shownBy);
         if (shownBy != process.dwProcessId) {
             EndProcess(shownBy);
             WaitForSingleObject(process.hProcess, SetupCleanUpMs);
@@ -113,7 +110,7 @@ double TimeStartUp(const char *caption, const char *program)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (failure != NULL) {
-        std::fprintf(stderr, "launcher: %s %s \"%s\"\n", program, failure, caption);
+        std::fprintf(stderr, "launcher: %s %s \"%s\"\n", program, failure, UserSelectionCaption);
         return -1;
     }
     return elapsed;
@@ -124,14 +121,13 @@ double TimeStartUp(const char *caption, const char *program)
 int main(int argc, char **argv)
 {
     int runs = argc > 1 ? std::atoi(argv[1]) : 0;
-    if (runs < 1 || argc < 4 || argc % 2 != 0) {
-        std::fprintf(stderr,
-                     "usage: launcher <runs> <caption> <program> [<caption> <program> ...]\n");
+    if (runs < 1 || argc < 3) {
+        std::fprintf(stderr, "usage: launcher <runs> <program> [<program> ...]\n");
         return 2;
     }
     for (int run = 0; run <= runs; ++run) {
-        for (int target = 2; target < argc; target += 2) {
-            double elapsed = TimeStartUp(argv[target], argv[target + 1]);
+        for (int target = 2; target < argc; ++target) {
+            double elapsed = TimeStartUp(argv[target]);
             if (elapsed < 0)
                 return 1;
             if (run > 0)

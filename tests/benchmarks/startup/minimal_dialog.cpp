@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "user_selection/user_selection_resources.h"
+
 namespace {
 
 INT_PTR CALLBACK MinimalDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -21,6 +23,6 @@ INT_PTR CALLBACK MinimalDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     InitCommonControls();
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(101), NULL, MinimalDialogProc, 0);
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_USER_SELECTION), NULL, MinimalDialogProc, 0);
     return 0;
 }

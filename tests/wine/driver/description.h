@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "screen.h"
+#include "user_selection/user_selection_resources.h"
 
 class Installer;
 
-const wchar_t DialogCaption[] = L"Quillmere Tellwick for Palm Installation";
+const wchar_t DialogCaption[] = L"" UserSelectionCaption;
 const wchar_t DialogClass[] = L"#32770";
 
 std::string Utf8(const std::wstring &text);
