@@ -66,7 +66,7 @@ def program():
     """The release program, from the Windows build that the demo and the tests share."""
     run(
         [os.path.join(ROOT, "scripts", "build-windows"), "TellwickPalmInstall"],
-        "build",
+        Rule.build,
         "building the program",
     )
     return os.path.join(ROOT, "build", "win32", "TellwickPalmInstall.exe")
