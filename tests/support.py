@@ -15,10 +15,13 @@ the setups are copied into FOLDER and FOLDER/ROUTE, so that the suite's runs
 in the two prefixes need not take turns with every other writer of
 build/package/.
 """
+import contextlib
 import os
 import pwd
 import shlex
 import shutil
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -153,9 +156,44 @@ class Link(str):
     """A payload entry that is a symbolic link to this target."""
 
 
+class Unreadable(bytes):
+    """A payload file of these bytes that its reader may not read."""
+
+
+# Payload entries that are no regular file: a named pipe, a socket, the
+# null device (which only root may make), and a folder: one that its reader
+# may use, one it may enter but not list, and one it may not enter either.
+PIPE, SOCKET, DEVICE = "pipe", "socket", "device"
+FOLDER, UNLISTABLE, LOCKED = "folder", "unlistable", "locked"
+# The rights that lock() leaves.
+LOCKED_MODES = {UNLISTABLE: 0o111, LOCKED: 0}
+
+
+def make_entry(path, content):
+    """Makes one payload entry; `content` as make_payload takes it."""
+    if isinstance(content, Link):
+        os.symlink(content, path)
+    elif content == PIPE:
+        os.mkfifo(path)
+    elif content == SOCKET:
+        with socket.socket(socket.AF_UNIX) as bound:
+            bound.bind(path)
+    elif content == DEVICE:
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    elif content in (FOLDER, UNLISTABLE, LOCKED):
+        os.makedirs(path, exist_ok=True)
+    else:
+        with open(path, "wb") as file:
+            file.write(content)
+
+
 def make_payload(folder, list_name, list_bytes, files):
-    """Lays out a payload in folder/payload: the list (unless None) and
-    {path: bytes or Link}, "/" between folders; "../" reaches beside it."""
+    """Lays out a payload in folder/payload, which every user may enter: the
+    list (unless None) and {path: bytes, Unreadable, Link, PIPE, SOCKET,
+    DEVICE, FOLDER, UNLISTABLE or LOCKED}, "/" between folders; "." is the
+    payload, and "../" reaches beside it. What its reader may not read is
+    locked last, once what lies below it is made."""
+    os.chmod(folder, 0o755)
     payload = os.path.join(folder, "payload")
     os.makedirs(payload)
     if list_bytes is not None:
@@ -163,26 +201,49 @@ def make_payload(folder, list_name, list_bytes, files):
     for name, content in files.items():
         path = os.path.normpath(os.path.join(payload, name))
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        if isinstance(content, Link):
-            os.symlink(content, path)
-        else:
-            with open(path, "wb") as file:
-                file.write(content)
+        make_entry(path, content)
+    lock(
+        (os.path.normpath(os.path.join(payload, name)), content) for name, content in files.items()
+    )
     return payload
+
+
+def lock(made):
+    """Takes the rights away from each (path, content) made whose content is
+    Unreadable, UNLISTABLE or LOCKED."""
+    for path, content in made:
+        if isinstance(content, Unreadable):
+            os.chmod(path, 0)
+        elif isinstance(content, str) and content in LOCKED_MODES:
+            os.chmod(path, LOCKED_MODES[content])
+
+
+@contextlib.contextmanager
+def as_reader():
+    """As nobody where the test runs as root, who would read anything; ruid
+    and euid alike, so that the list tool's leak checker may trace itself;
+    back to root after."""
+    if os.geteuid() != 0:
+        yield
+        return
+    nobody = pwd.getpwnam("nobody")
+    os.setresgid(nobody.pw_gid, nobody.pw_gid, 0)
+    os.setresuid(nobody.pw_uid, nobody.pw_uid, 0)
+    try:
+        yield
+    finally:
+        os.setresuid(0, 0, 0)
+        os.setresgid(0, 0, 0)
 
 
 def run_package(arguments, plant=None, **options):
     """Runs scripts/package from the repository, as a vendor does, with the
     options of subprocess.run; or with `plant`, Python code that runs first
-    in the packager's process, its Python package as the script runs it."""
+    in the packager's process, its Python package run as the script runs it."""
     command = [os.path.join(REPOSITORY, "scripts", "package")]
     if plant:
-        command = [
-            sys.executable,
-            "-B",
-            "-c",
-            f"{plant}\nfrom tellwick_packager.cli import main\nmain()",
-        ]
+        run = "import runpy\nrunpy.run_module('tellwick_packager', run_name='__main__')"
+        command = [sys.executable, "-B", "-c", f"{plant}\n{run}"]
     return subprocess.run([*command, *arguments], cwd=REPOSITORY, text=True, **options)
 
 

@@ -4,8 +4,9 @@ the handheld takes it."""
 import os
 from collections import namedtuple
 
+from tellwick_packager.findings import shown
 from tellwick_packager.handheld_files import check_handheld_files
-from tellwick_packager.install_list import check_list
+from tellwick_packager.install_list import check_list, file_problem
 from tellwick_packager.rules import Rule
 
 # The handheld files read, in the list's order, and the longest folder the
@@ -19,8 +20,16 @@ def check_payload(list_tool, payload, code_page, findings):
     list_name = list_tool.facts.list_name
     folder = os.path.abspath(payload)
     list_path = os.path.join(folder, list_name)
-    if not os.path.isfile(list_path):
-        findings.add(Rule.no_list, f'{payload} holds no "{list_name}"')
+    try:
+        os.lstat(list_path)
+    except FileNotFoundError:
+        findings.add(Rule.no_list, f"{shown(payload)} holds no {shown(list_name)}")
+        return Checked([], None)
+    except OSError:
+        pass  # such as a payload that may not be searched: stat fails alike, below
+    rule, problem = file_problem(folder, list_path)
+    if problem:
+        findings.add(rule, f"{shown(list_name)} {problem}", file=list_name)
         return Checked([], None)
     entries, end_of_list = list_tool.read(list_path)
     named, limit = check_list(folder, entries, end_of_list, code_page, list_tool.facts, findings)

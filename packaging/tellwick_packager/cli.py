@@ -349,6 +349,7 @@ def main():
     summaries, packages, failure, status = [], [], None, None
     try:
         try:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGINT})  # held since __main__
             summaries, packages = run(options, findings, report.line)
         finally:
             signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})  # see interrupted()

@@ -2,6 +2,7 @@
 payload are checked by."""
 import os
 import re
+import stat
 
 from tellwick_packager.findings import shown
 from tellwick_packager.list_tool import as_read, refusal
@@ -18,6 +19,13 @@ from tellwick_packager.windows_names import (
 UTF8_BOM = b"\xef\xbb\xbf"
 # The shortest folder that the ZIP's files can be extracted to.
 SHORTEST_FOLDER = f"X:\\{TOP_FOLDER}\\"
+# What each kind of file that is neither regular nor a folder is called.
+NOT_REGULAR = {
+    stat.S_IFIFO: "a pipe",
+    stat.S_IFCHR: "a character device",
+    stat.S_IFBLK: "a block device",
+    stat.S_IFSOCK: "a socket",
+}
 
 
 def own_names(facts):
@@ -50,6 +58,27 @@ def encoding_hint(entry, code_page):
         f"but the program reads it in code page {code_page}: save the list in "
         f"code page {code_page}"
     )
+
+
+def file_problem(payload, path):
+    """What keeps the run from reading the payload's file at `path`, which
+    the payload lists: the rule and the text that follows the file's name,
+    or None and None. It is decided by where the path leads and by what
+    stat tells; only a regular file is opened, to learn whether this user
+    may read it, as a pipe or a device might never answer."""
+    if not os.path.realpath(path).startswith(os.path.realpath(payload) + os.sep):
+        return Rule.leads_out_through_link, "leads out of the payload through a symbolic link"
+    try:
+        mode = os.stat(path).st_mode
+        if stat.S_ISREG(mode):
+            os.close(os.open(path, os.O_RDONLY))
+    except OSError as error:
+        return Rule.unreadable, f"cannot be read: {error.strerror}"
+    if stat.S_ISDIR(mode):
+        return Rule.names_a_folder, "is a folder, not a file"
+    if not stat.S_ISREG(mode):
+        return Rule.not_a_file, f"is {NOT_REGULAR[stat.S_IFMT(mode)]}, not a regular file"
+    return None, None
 
 
 def named_file(payload, entry, code_page, facts):
@@ -91,7 +120,12 @@ def named_file(payload, entry, code_page, facts):
         return None, Rule.leads_out, 'leads out of the payload with ".."'
     if not components:
         return None, Rule.names_program_folder, "names the program's own folder, not a file"
-    found = find_in_payload(payload, components)
+    try:
+        found = find_in_payload(payload, components)
+    except OSError as error:
+        folder = os.path.relpath(error.filename, payload).replace(os.sep, "/")
+        where = "the payload" if folder == "." else f"the folder {shown(folder)}"
+        return None, Rule.unreadable, f"lies in {where}, which cannot be listed: {error.strerror}"
     if isinstance(found, Ambiguous):
         return (
             None,
@@ -101,21 +135,16 @@ def named_file(payload, entry, code_page, facts):
                 f"in the payload, which Windows cannot tell apart"
             ),
         )
-    no_file = "names no file in the payload" + encoding_hint(entry, code_page)
     if found is None:
-        return None, Rule.names_no_file, no_file
-    relative = "/".join(found)
-    path = os.path.join(payload, *found)
-    if not os.path.realpath(path).startswith(os.path.realpath(payload) + os.sep):
         return (
-            relative,
-            Rule.leads_out_through_link,
-            "leads out of the payload through a symbolic link",
+            None,
+            Rule.names_no_file,
+            "names no file in the payload" + encoding_hint(entry, code_page),
         )
-    if os.path.isdir(path):
-        return relative, Rule.names_a_folder, "names a folder, not a file"
-    if not os.path.isfile(path):
-        return relative, Rule.names_no_file, no_file
+    relative = "/".join(found)
+    rule, problem = file_problem(payload, os.path.join(payload, *found))
+    if problem:
+        return relative, rule, problem
     own = own_names(facts).get(case_key(relative))
     if own:
         return (
@@ -202,6 +231,11 @@ def left_out(payload, mentioned, facts):
     return problems
 
 
+def fits_nowhere(entry, facts):
+    """Whether the entry's full path passes the limit even in the shortest folder."""
+    return len(entry.name) > facts.path_limit - len(SHORTEST_FOLDER)
+
+
 def too_long_anywhere(names, code_page, facts):
     """The names whose full path passes the limit even in the shortest folder,
     and the finding of each."""
@@ -213,16 +247,17 @@ def too_long_anywhere(names, code_page, facts):
             f"and the program refuses it unless Windows keeps short (8.3) names there",
         )
         for entry in names
-        if len(entry.name) > facts.path_limit - len(SHORTEST_FOLDER)
+        if fits_nowhere(entry, facts)
     ]
 
 
 def longest_folder(names, code_page, facts):
     """The longest folder the program may run from, the entry that sets it
     (None where the list's own name does), and the warning that tells it;
-    None, None and None for a list that names nothing."""
+    None, None and None for a list that names nothing, or a name too long
+    for any folder, where no folder would do until it is shortened."""
     longest = max(names, key=lambda entry: len(entry.name), default=None)
-    if longest is None:
+    if longest is None or fits_nowhere(longest, facts):
         return None, None, None
     if len(longest.name) > len(facts.list_name):
         limit = facts.path_limit - len(longest.name)

@@ -3,10 +3,12 @@ program's own ReadInstallList built for this machine
 (packaging/install_list_entries.cpp), which also tells what the checks must
 know of the program."""
 import json
+import signal
 import subprocess
 from collections import namedtuple
 
-from tellwick_packager.findings import escaped
+from tellwick_packager.findings import Failure, escaped, shown
+from tellwick_packager.rules import Rule
 
 # What the program's own code says: the list's file name, the most bytes an
 # entry holds before it is cut, the most bytes of a full path, and the
@@ -24,7 +26,22 @@ class ListTool:
         self.facts = Facts(**json.loads(self.run("--facts")))
 
     def run(self, argument):
-        return subprocess.run([self.path, argument], check=True, capture_output=True).stdout
+        """What the tool prints; a Failure where it cannot start or fails."""
+        try:
+            result = subprocess.run([self.path, argument], capture_output=True)
+        except OSError as error:
+            raise Failure(
+                Rule.list_tool, f"the list tool failed: {shown(self.path)}: {error.strerror}"
+            ) from None
+        code = result.returncode
+        if code != 0:
+            ended = f"exit status {code}" if code > 0 else signal.strsignal(-code)
+            said = result.stderr.decode("utf-8", "backslashreplace").rstrip()
+            raise Failure(
+                Rule.list_tool,
+                f"the list tool failed on {shown(argument)} ({ended})" + (said and f":\n{said}"),
+            )
+        return result.stdout
 
     def read(self, list_path):
         """The list's entries as the program cuts them, and where a 0x1A byte

@@ -5,9 +5,11 @@ process: each row of the tables a payload, and the findings it must give.
 Usage: test_checks.py LIST_TOOL [unittest options, such as a test class]
 
 LIST_TOOL is the program's list cutter built for this machine
-(packaging/install_list_entries.cpp).
+(packaging/install_list_entries.cpp). Run as root, as CI runs, the checks
+run as nobody, who cannot read what a payload keeps from its readers.
 """
 import io
+import os
 import sys
 import tempfile
 import unittest
@@ -18,7 +20,21 @@ from tellwick_packager.findings import Findings, text
 from tellwick_packager.list_tool import ListTool, refusal
 from tellwick_packager.palm_database import BACKUP, RESOURCE_DATABASE, write
 from tellwick_packager.summary import summary, summary_lines
-from tests.support import DATA, LIST_PATH_LIMIT, Link, make_payload, rewritten
+from tests.support import (
+    DATA,
+    DEVICE,
+    FOLDER,
+    LIST_PATH_LIMIT,
+    LOCKED,
+    PIPE,
+    SOCKET,
+    UNLISTABLE,
+    Link,
+    Unreadable,
+    as_reader,
+    make_payload,
+    rewritten,
+)
 
 LIST_TOOL = None  # a ListTool, set by main
 LONG_NAME = "a" * 236 + ".pdb"
@@ -27,6 +43,8 @@ MIDDLE_NAME = "b" * 196 + ".pdb"
 # bytes), is 255 bytes long, and one byte longer.
 FITS_SHORTEST = "f" * 228 + ".pdb"
 PASSES_SHORTEST = "p" * 229 + ".pdb"
+# The longest name the program takes from a line, which no file of Linux bears.
+LONGEST_NAME = "n" * 254 + ".pdb"
 JAPANESE_NAME = "ソフト.pdb"  # in code page 932 "ソ" ends with the byte 0x5C
 
 
@@ -41,7 +59,7 @@ PAYLOADS = [
         {"a.pdb": DATA},
         1252,
         1,
-        [("no_list", 'error: {payload} holds no "{list}"')],
+        [("no_list", 'error: "{payload}" holds no "{list}"')],
     ),
     (
         "empty list",
@@ -71,7 +89,7 @@ PAYLOADS = [
         1252,
         1,
         [
-            ("names_a_folder", 'error: line 1: "sub" names a folder, not a file'),
+            ("names_a_folder", 'error: line 1: "sub" is a folder, not a file'),
             (
                 "left_out",
                 'warning: "sub/a.pdb" in the payload is named nowhere in the list and is left out '
@@ -115,9 +133,9 @@ PAYLOADS = [
         ],
     ),
     (
-        "out through a symbolic link",
+        "out through a symbolic link, to a name that begins as the payload's",
         b"link.pdb\r\n",
-        {"link.pdb": Link("../outside.pdb"), "../outside.pdb": DATA},
+        {"link.pdb": Link("../payload.pdb"), "../payload.pdb": DATA},
         1252,
         1,
         [
@@ -125,6 +143,144 @@ PAYLOADS = [
                 "leads_out_through_link",
                 'error: line 1: "link.pdb" leads out of the payload through a symbolic link',
             )
+        ],
+    ),
+    (
+        "a list that cannot be read",
+        Unreadable(b"a.pdb\r\n"),
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("unreadable", 'error: "{list}" cannot be read: Permission denied')],
+    ),
+    (
+        "a list that is a pipe",
+        PIPE,
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("not_a_file", 'error: "{list}" is a pipe, not a regular file')],
+    ),
+    (
+        "a list that is a socket",
+        SOCKET,
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("not_a_file", 'error: "{list}" is a socket, not a regular file')],
+    ),
+    (
+        "a list that is a device",
+        DEVICE,
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("not_a_file", 'error: "{list}" is a character device, not a regular file')],
+    ),
+    (
+        "a list that is a folder",
+        FOLDER,
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("names_a_folder", 'error: "{list}" is a folder, not a file')],
+    ),
+    (
+        "a list that leads out through a symbolic link",
+        Link("../outside.txt"),
+        {"../outside.txt": b"a.pdb\r\n", "a.pdb": DATA},
+        1252,
+        1,
+        [
+            (
+                "leads_out_through_link",
+                'error: "{list}" leads out of the payload through a symbolic link',
+            )
+        ],
+    ),
+    (
+        "a list that is a symbolic link to nothing",
+        Link("nowhere.txt"),
+        {"a.pdb": DATA},
+        1252,
+        1,
+        [("unreadable", 'error: "{list}" cannot be read: No such file or directory')],
+    ),
+    (
+        "a list that is a symbolic link within the payload",
+        Link("lists/list.txt"),
+        {"lists/list.txt": b"a.pdb\r\n", "a.pdb": DATA},
+        1252,
+        0,
+        [
+            (
+                "left_out",
+                'warning: "lists/list.txt" in the payload is named nowhere in the list and is left '
+                "out of the packages",
+            )
+        ],
+    ),
+    (
+        "files that cannot be read",
+        b"a.pdb\r\nnowhere.pdb\r\nloop.pdb\r\nsub\\b.pdb\r\n",
+        {
+            "a.pdb": Unreadable(DATA),
+            "nowhere.pdb": Link("nowhere"),
+            "loop.pdb": Link("loop.pdb"),
+            "sub/b.pdb": DATA,
+            "sub": UNLISTABLE,
+        },
+        1252,
+        1,
+        [
+            ("unreadable", 'error: line 1: "a.pdb" cannot be read: Permission denied'),
+            (
+                "unreadable",
+                'error: line 2: "nowhere.pdb" cannot be read: No such file or directory',
+            ),
+            (
+                "unreadable",
+                'error: line 3: "loop.pdb" cannot be read: Too many levels of symbolic links',
+            ),
+            (
+                "unreadable",
+                'error: line 4: "sub\\b.pdb" lies in the folder "sub", which cannot be listed: '
+                "Permission denied",
+            ),
+        ],
+    ),
+    (
+        "a payload that may not be listed",
+        b"a.pdb\r\n",
+        {"a.pdb": DATA, ".": UNLISTABLE},
+        1252,
+        1,
+        [
+            (
+                "unreadable",
+                'error: line 1: "a.pdb" lies in the payload, which cannot be listed: '
+                "Permission denied",
+            )
+        ],
+    ),
+    (
+        "a payload that may not be entered",
+        b"a.pdb\r\n",
+        {"a.pdb": DATA, ".": LOCKED},
+        1252,
+        1,
+        [("unreadable", 'error: "{list}" cannot be read: Permission denied')],
+    ),
+    (
+        "files that are no regular file",
+        b"pipe.pdb\r\nsocket.pdb\r\nnull.pdb\r\n",
+        {"pipe.pdb": PIPE, "socket.pdb": SOCKET, "null.pdb": DEVICE},
+        1252,
+        1,
+        [
+            ("not_a_file", 'error: line 1: "pipe.pdb" is a pipe, not a regular file'),
+            ("not_a_file", 'error: line 2: "socket.pdb" is a socket, not a regular file'),
+            ("not_a_file", 'error: line 3: "null.pdb" is a character device, not a regular file'),
         ],
     ),
     (
@@ -327,12 +483,6 @@ PAYLOADS = [
                 f"full path passes 255 bytes, and the program refuses it unless Windows keeps short (8.3) "
                 f"names there",
             ),
-            (
-                "longest_folder",
-                f"warning: the program's folder may be at most 15 bytes long, its trailing backslash "
-                f"included, unless Windows keeps short (8.3) names there: in a longer one the full path "
-                f'of line 1, "{LONG_NAME}" (240 bytes), passes 255 bytes and the program refuses it',
-            ),
         ],
     ),
     (
@@ -477,11 +627,39 @@ PAYLOADS = [
                 f"its full path passes 255 bytes, and the program refuses it unless Windows keeps short "
                 f"(8.3) names there",
             ),
+        ],
+    ),
+    (
+        "a name as long as fits in the shortest folder",
+        (FITS_SHORTEST + "\r\n").encode(),
+        {FITS_SHORTEST: DATA},
+        1252,
+        0,
+        [
             (
                 "longest_folder",
-                f"warning: the program's folder may be at most 22 bytes long, its trailing backslash "
+                f"warning: the program's folder may be at most 23 bytes long, its trailing backslash "
                 f"included, unless Windows keeps short (8.3) names there: in a longer one the full path "
-                f'of line 2, "{PASSES_SHORTEST}" (233 bytes), passes 255 bytes and the program refuses it',
+                f'of line 1, "{FITS_SHORTEST}" (232 bytes), passes 255 bytes and the program refuses it',
+            ),
+        ],
+    ),
+    (
+        "the longest name a line holds, longer than any full path",
+        (LONGEST_NAME + "\r\n").encode(),
+        {},
+        1252,
+        1,
+        [
+            (
+                "names_no_file",
+                f'error: line 1: "{LONGEST_NAME}" names no file in the payload',
+            ),
+            (
+                "too_long_anywhere",
+                f'error: line 1: "{LONGEST_NAME}" is 258 bytes long: even in X:\\TellwickPalmInstall\\ '
+                f"its full path passes 255 bytes, and the program refuses it unless Windows keeps short "
+                f"(8.3) names there",
             ),
         ],
     ),
@@ -1065,7 +1243,8 @@ class Payloads(unittest.TestCase):
         """The findings of the payload's check, less the warning that nearly
         every check gives, and the summary when it found no error."""
         findings = Findings()
-        checked = check_payload(LIST_TOOL, payload, code_page, findings)
+        with as_reader():
+            checked = check_payload(LIST_TOOL, payload, code_page, findings)
         limit_warning = LIST_PATH_LIMIT.format(list=LIST_TOOL.facts.list_name)
         reports = [
             (finding.rule, text(finding)) for finding in findings if text(finding) != limit_warning
@@ -1077,6 +1256,9 @@ class Payloads(unittest.TestCase):
     def check_rows(self, rows):
         for title, list_bytes, files, code_page, errors, expected in rows:
             with self.subTest(title), tempfile.TemporaryDirectory() as folder:
+                if DEVICE in files.values() or list_bytes == DEVICE:
+                    if os.geteuid() != 0:
+                        self.skipTest("only root makes a device")
                 list_name = LIST_TOOL.facts.list_name
                 payload = make_payload(folder, list_name, list_bytes, files)
                 reports, summary_told = self.check(payload, code_page)

@@ -36,6 +36,7 @@ from tests.support import (
     run_package,
 )
 
+LIST_TOOL = None  # the list tool's path, set by main
 LIST = None  # the list's name, set by main
 ZIP = "TellwickPalmInstall.zip"
 SETUP = "TellwickPalmSetup.exe"
@@ -318,6 +319,15 @@ def interrupted_read(data):
     return read(data)
 palm_database.read = interrupted_read
 """
+# Ctrl-C as Python imports the command.
+INTERRUPTED_IMPORTING = """
+import signal, sys
+class Interrupting:
+    def find_spec(self, name, path, target=None):
+        if name == "tellwick_packager.cli":
+            signal.raise_signal(signal.SIGINT)
+sys.meta_path.insert(0, Interrupting())
+"""
 # Ctrl-C once the ZIP is in the work folder, and again as that is removed.
 INTERRUPTED_WRITING = """
 import shutil, signal
@@ -372,6 +382,27 @@ PATH_FIRST = """
 import os
 os.environ["PATH"] = {folder!r} + os.pathsep + os.environ["PATH"]
 """
+# A build of the program that fails.
+FAILING_BUILD = """
+from tellwick_packager import tools
+run = tools.run
+def failing_run(command, rule, what):
+    if command[0].endswith("build-windows"):
+        command = ["sh", "-c", "echo 'no compiler today'; exit 1"]
+    run(command, rule, what)
+tools.run = failing_run
+"""
+# A list tool that tells the facts, but dies as it reads a list; the run
+# takes the list tool that this plant, formatted with its path, names.
+FAILING_LIST_TOOL = """#!/bin/sh
+if [ "$1" = --facts ]; then exec {tool} --facts; fi
+echo "no list today" >&2
+kill -SEGV $$
+"""
+LIST_TOOL_AT = """
+from tellwick_packager import tools
+tools.list_tool = lambda: {path!r}
+"""
 
 
 def closed_pipe():
@@ -395,6 +426,11 @@ class BadRuns(unittest.TestCase):
             with open(os.path.join(folder, "makensis"), "w") as makensis:
                 makensis.write(FAILING_MAKENSIS)
             os.chmod(os.path.join(folder, "makensis"), 0o755)
+            list_tool = os.path.join(folder, "install_list_entries")
+            with open(list_tool, "w") as script:
+                script.write(FAILING_LIST_TOOL.format(tool=LIST_TOOL))
+            os.chmod(list_tool, 0o755)
+            missing = os.path.join(folder, "no list tool")
             for title, arguments, plant, status, rule, error in [
                 (
                     "an unexpected exception",
@@ -405,6 +441,14 @@ class BadRuns(unittest.TestCase):
                     r"the packager failed: ZeroDivisionError: planted \(in check_handheld_files, "
                     r"packaging/tellwick_packager/handheld_files\.py line \d+\); no rule expects "
                     r"this, so please report it",
+                ),
+                (
+                    "Ctrl-C as Python imports the command",
+                    ["--check"],
+                    INTERRUPTED_IMPORTING,
+                    130,
+                    "interrupted",
+                    "",
                 ),
                 (
                     "Ctrl-C while checking",
@@ -445,6 +489,31 @@ class BadRuns(unittest.TestCase):
                     1,
                     "setup",
                     r"makensis failed:\nError: no setup today",
+                ),
+                (
+                    "the program's build fails",
+                    [],
+                    FAILING_BUILD,
+                    1,
+                    "build",
+                    r"building the program failed:\nno compiler today",
+                ),
+                (
+                    "the list tool dies",
+                    ["--check"],
+                    LIST_TOOL_AT.format(path=list_tool),
+                    1,
+                    "list_tool",
+                    f'the list tool failed on "{re.escape(repository("demo", "payload", LIST))}" '
+                    r"\(Segmentation fault\):\nno list today",
+                ),
+                (
+                    "no list tool",
+                    ["--check"],
+                    LIST_TOOL_AT.format(path=missing),
+                    1,
+                    "list_tool",
+                    f'the list tool failed: "{re.escape(missing)}": No such file or directory',
                 ),
             ]:
                 with self.subTest(title):
@@ -647,5 +716,6 @@ class Reproducible(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: test_package.py LIST_TOOL [unittest options]")
-    LIST = ListTool(sys.argv.pop(1)).facts.list_name
+    LIST_TOOL = sys.argv.pop(1)
+    LIST = ListTool(LIST_TOOL).facts.list_name
     unittest.main()

@@ -16,11 +16,9 @@ itself. Run as root, as CI runs, the in-process checks run as nobody, who
 cannot read what the payload keeps from its readers; scripts/package then
 runs as root, who can.
 """
-import contextlib
 import io
 import json
 import os
-import pwd
 import signal
 import sys
 import tempfile
@@ -30,8 +28,23 @@ from hypothesis import given, settings, strategies
 
 from tellwick_packager import cli, tools
 from tellwick_packager.palm_database import write
+from tellwick_packager.rules import Rule
 from tellwick_packager.summary import summary_lines
-from tests.support import DATA, run_package
+from tests.support import (
+    DATA,
+    DEVICE,
+    FOLDER,
+    LOCKED,
+    PIPE,
+    SOCKET,
+    UNLISTABLE,
+    Link,
+    Unreadable,
+    as_reader,
+    lock,
+    make_entry,
+    run_package,
+)
 
 LIST_TOOL = None  # the list tool's path, set by main
 LIST_NAME = "TellwickPalm Files.txt"
@@ -81,17 +94,22 @@ databases = strategies.one_of(
 )
 contents = strategies.one_of(databases, databases, strategies.binary(max_size=120))
 # What a payload entry is: a file and its bytes, one that its reader may not
-# read, a pipe, a folder, one that may not be listed, or a link to another
-# entry, out of the payload, to nothing, or to itself.
+# read, a pipe, a socket, a device (made only by root), a folder, one that
+# may not be listed or not be entered either, or a link to another entry,
+# out of the payload, to nothing, or to itself.
+DEVICES = [DEVICE] if os.geteuid() == 0 else []
 kinds = strategies.one_of(
     strategies.tuples(strategies.sampled_from(["file"] * 5 + ["unreadable"]), contents),
-    strategies.tuples(strategies.sampled_from(["pipe", "folder", "unlistable"])),
+    strategies.tuples(
+        strategies.sampled_from([PIPE, SOCKET, FOLDER, UNLISTABLE, LOCKED] + DEVICES)
+    ),
     strategies.tuples(strategies.just("link"), paths),
     strategies.tuples(strategies.just("link"), strategies.sampled_from(["out", "nowhere", "self"])),
 )
 # The list: absent, of arbitrary bytes, or of lines that name the payload's
 # entries, as the code page writes them or not, or are arbitrary bytes; or
-# itself a pipe, a folder, a link out of the payload or unreadable.
+# itself unreadable, no regular file, or a link out of the payload, to
+# nothing or to itself.
 line_ends = strategies.sampled_from([b"\r\n"] * 4 + [b"\n", b"\r", b"\0", b"\x1a"])
 
 
@@ -117,7 +135,12 @@ def payloads(draw):
     if how == "bytes":
         listed = ("file", draw(strategies.binary(max_size=300)))
     elif how == "other":
-        listed = draw(strategies.sampled_from([None, ("pipe",), ("folder",), ("link", "out")]))
+        listed = draw(
+            strategies.sampled_from(
+                [None, ("link", "out"), ("link", "nowhere"), ("link", "self")]
+                + [(kind,) for kind in [PIPE, SOCKET, FOLDER] + DEVICES]
+            )
+        )
     else:
         # Mostly every entry, as the code page writes it where it can; and
         # lines of arbitrary bytes among them.
@@ -151,7 +174,7 @@ def lay_out(folder, tree, listed):
     entries = sorted(tree.items(), key=lambda entry: len(entry[0]))
     if listed:
         entries.append(((LIST_NAME,), listed))
-    locked = []
+    made = []
     for path, (kind, *what) in entries:
         full = os.path.join(payload, *path)
         if os.path.lexists(full):
@@ -160,45 +183,19 @@ def lay_out(folder, tree, listed):
             os.makedirs(os.path.dirname(full), exist_ok=True)
         except (FileExistsError, NotADirectoryError):
             continue
-        if kind in ("file", "unreadable"):
-            with open(full, "wb") as file:
-                file.write(what[0])
-        elif kind == "pipe":
-            os.mkfifo(full)
-        elif kind in ("folder", "unlistable"):
-            os.mkdir(full)
-        elif what[0] == "out":
-            os.symlink(outside, full)
-        elif what[0] == "nowhere":
-            os.symlink("nowhere", full)
-        elif what[0] == "self":
-            os.symlink(full, full)
+        if kind == "link":
+            links = {"out": outside, "nowhere": os.path.join(payload, "nowhere"), "self": full}
+            content = Link(links.get(what[0]) or os.path.join(payload, *what[0]))
+        elif kind == "file":
+            content = what[0]
+        elif kind == "unreadable":
+            content = Unreadable(what[0])
         else:
-            os.symlink(os.path.join(payload, *what[0]), full)
-        if kind in ("unreadable", "unlistable"):
-            locked.append(full)
-    # Locked last, so that what lies below a folder could be made.
-    for full in locked:
-        os.chmod(full, 0)
+            content = kind
+        make_entry(full, content)
+        made.append((full, content))
+    lock(made)
     return payload
-
-
-@contextlib.contextmanager
-def as_reader():
-    """As nobody where the test runs as root, who would read anything; ruid
-    and euid alike, so that the list tool's leak checker may trace itself;
-    back to root after."""
-    if os.geteuid() != 0:
-        yield
-        return
-    nobody = pwd.getpwnam("nobody")
-    os.setresgid(nobody.pw_gid, nobody.pw_gid, 0)
-    os.setresuid(nobody.pw_uid, nobody.pw_uid, 0)
-    try:
-        yield
-    finally:
-        os.setresuid(0, 0, 0)
-        os.setresgid(0, 0, 0)
 
 
 def check_in_process(arguments):
@@ -231,6 +228,7 @@ def check_in_process(arguments):
     return (status, *texts)
 
 
+RULES = {rule.name for rule in Rule}
 FINDING = {"severity", "rule", "line", "file", "message"}
 DATABASE = {"line", "file", "name", "kind", "type", "creator", "count", "bytes"}
 
@@ -250,7 +248,8 @@ class WholeCheck(unittest.TestCase):
         for finding in report["findings"]:
             self.assertEqual(set(finding), FINDING)
             self.assertIn(finding["severity"], ("error", "warning"))
-            self.assertRegex(finding["rule"], "^[a-z_]+$")
+            self.assertIn(finding["rule"], RULES)
+            self.assertNotEqual(finding["rule"], Rule.unexpected.name, finding["message"])
             self.assertIsInstance(finding["line"], (int, type(None)))
             self.assertIsInstance(finding["file"], (str, type(None)))
             self.assertIsInstance(finding["message"], str)
