@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """What the Python tests share: the repository's paths, Palm Desktop's
 registry keys, the escapes of the Wine suite's logs and transcripts, a Wine
-session's prefix, databases that say what is not so and payloads laid out at
-test time, and the demo payload packed as a vendor packs it. The tests import it as tests.support, through
-the PYTHONPATH that CMake gives them.
+session's prefix, databases that say what is not so, payloads laid out at
+test time with files that cannot be read and entries that are no regular
+file, a reader who cannot read them, scripts/package run with code planted
+in its process, and the demo payload packed as a vendor packs it. The tests
+import it as tests.support, through the PYTHONPATH that CMake gives them.
 
 Run as a program, it packs the demo for the Wine suite:
 

@@ -57,7 +57,7 @@ class Rule(enum.Enum):
     extension_disagrees = WARNING, "an extension that is not the database kind's"
     no_backup = WARNING, "a database without the backup flag"
     # The steps of a run.
-    usage = ERROR, "a wrong command line, told in the JSON document (exit status 2)"
+    usage = ERROR, "a wrong command line, told in the JSON document too"
     options = ERROR, "a wrong use of the signing options"
     packages = ERROR, "a missing Debian package that the run needs"
     build = ERROR, "a failed build of the list tool or the program"
@@ -65,5 +65,5 @@ class Rule(enum.Enum):
     signing = ERROR, "a failed signing of the program or the setup"
     setup = ERROR, "a setup that makensis failed to make"
     writing = ERROR, "a package that could not be written, such as into a full disk"
-    interrupted = ERROR, "a run ended by Ctrl-C (exit status 130)"
+    interrupted = ERROR, "a run ended by Ctrl-C"
     unexpected = ERROR, "a fault of the packager itself, to report to its developers"
