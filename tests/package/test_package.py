@@ -281,6 +281,16 @@ class Check(unittest.TestCase):
                 ["--check", "--sign", "x.pfx", "demo/payload"],
                 "--check writes no package to sign",
             ),
+            (
+                "a signing command for a check",
+                ["--check", "--sign-command", "true", "demo/payload"],
+                "--check writes no package to sign",
+            ),
+            (
+                "two routes of signing",
+                ["--sign", "x.pfx", "--sign-command", "true", "demo/payload"],
+                "argument --sign-command: not allowed with argument --sign",
+            ),
         ]:
             with self.subTest(title):
                 status, output, errors = package_apart(*arguments)

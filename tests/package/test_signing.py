@@ -386,24 +386,6 @@ class Failures(unittest.TestCase):
         )
         self.assertEqual(report["packages"], [])
 
-    def test_usage_errors(self):
-        for title, arguments, message in [
-            (
-                "two routes",
-                ["--sign", signer.pfx, "--sign-command", "true", "demo/payload"],
-                "argument --sign-command: not allowed with argument --sign",
-            ),
-            (
-                "a signing command for a check",
-                ["--check", "--sign-command", "true", "demo/payload"],
-                "--check writes no package to sign",
-            ),
-        ]:
-            with self.subTest(title):
-                status, output, errors = package_apart(*arguments)
-                self.assertEqual((status, output), (2, ""))
-                self.assertIn(message, errors[-1])
-
 
 class ExecutableChecks(unittest.TestCase):
     def test_executable_checks_take_sha256_signatures_only(self):
