@@ -263,6 +263,19 @@ def package_apart(*arguments, plant=None):
     return result.returncode, result.stdout, result.stderr.splitlines()
 
 
+def package_path(*names):
+    """A path in build/package/, where scripts/package writes its packages."""
+    return os.path.join(REPOSITORY, "build", "package", *names)
+
+
+def leave_stale_packages():
+    """Packages of an earlier run, which a run that writes none must remove."""
+    os.makedirs(package_path(), exist_ok=True)
+    for name in (package_names.ZIP_NAME, package_names.SETUP_NAME):
+        with open(package_path(name), "wb") as stale:
+            stale.write(b"from an earlier run")
+
+
 def pack_demo(options, folder):
     """Packs demo/payload with scripts/package and the options, and copies
     the packages into the folder."""
@@ -271,7 +284,7 @@ def pack_demo(options, folder):
         sys.exit("scripts/package demo/payload failed:\n" + "\n".join(lines))
     os.makedirs(folder, exist_ok=True)
     for name in (package_names.ZIP_NAME, package_names.SETUP_NAME):
-        shutil.copy(os.path.join(REPOSITORY, "build", "package", name), folder)
+        shutil.copy(package_path(name), folder)
 
 
 # The routes the demo's packages are signed by for the Wine suite: the key

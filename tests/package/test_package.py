@@ -30,9 +30,11 @@ from tests.support import (
     DATA,
     LIST_PATH_LIMIT,
     REPOSITORY,
+    leave_stale_packages,
     make_payload,
     package,
     package_apart,
+    package_path,
     run_package,
 )
 
@@ -50,10 +52,6 @@ REFUSED = (
 
 def repository(*names):
     return os.path.join(REPOSITORY, *names)
-
-
-def package_path(*names):
-    return repository("build", "package", *names)
 
 
 def contents(path):
@@ -74,13 +72,6 @@ def reports(lines):
 def summary(lines):
     """The lines that tell each handheld file, and their total."""
     return [line for line in lines if line.startswith(("line ", "the handheld needs"))]
-
-
-def leave_stale_packages():
-    os.makedirs(package_path(""), exist_ok=True)
-    for name in (ZIP, SETUP):
-        with open(package_path(name), "wb") as stale:
-            stale.write(b"from an earlier run")
 
 
 class Payloads(unittest.TestCase):

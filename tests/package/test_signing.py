@@ -30,7 +30,7 @@ from tests.package.throwaway_signer import (
     make_signer,
     make_token,
 )
-from tests.support import REPOSITORY, package, package_apart
+from tests.support import REPOSITORY, leave_stale_packages, package, package_apart, package_path
 
 ZIP = "TellwickPalmInstall.zip"
 SETUP = "TellwickPalmSetup.exe"
@@ -77,10 +77,6 @@ def read(path):
 
 def path(name):
     return os.path.join(folder, name)
-
-
-def package_path(name):
-    return os.path.join(REPOSITORY, "build", "package", name)
 
 
 def routes():
@@ -226,13 +222,6 @@ class TimeStamps(unittest.TestCase):
                         )
                         self.assertEqual(status, 0, said)
                         self.assertIn("Timestamp Server Signature verification: ok", said)
-
-
-def leave_stale_packages():
-    os.makedirs(package_path(""), exist_ok=True)
-    for name in (ZIP, SETUP):
-        with open(package_path(name), "wb") as stale:
-            stale.write(b"from an earlier run")
 
 
 class Failures(unittest.TestCase):
